@@ -20,7 +20,8 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 constexpr float kTwoPi = 6.28318530717959f;
-// Passes over fewer rows than this are not split.
+// Passes over fewer rows than this (or fewer cells than bands pay for) are
+// not split.
 constexpr int32_t kLeastSplitRows = 12;
 constexpr int32_t kLeastBandRows = 4;
 constexpr int32_t kLeastScatterBandRows = 12;
@@ -188,7 +189,8 @@ ResultCode CSmudgeNew::SmearDab(CanvasOpRecord* target, Rect* rect) {
     job.centre = centre;
     job.radius = radius;
     const int32_t rows = clipped.bottom - clipped.top;
-    const bool threaded = BandingAvailable() && rows >= kLeastSplitRows;
+    const bool threaded =
+        BandsPayFor(int64_t{rows} * (clipped.right - clipped.left)) && rows >= kLeastSplitRows;
     // Every band picks up before any lays down.
     ResultCode code =
         RunRows<SmearBandJob, &CSmudgeNew::SmearPickUp>(this, &smearJobs, job, rows, kLeastBandRows, threaded);
@@ -282,7 +284,8 @@ ResultCode CSmudgeNew::BlurDab(CanvasOpRecord* target, Rect* rect) {
   job.target = target;
   job.box = box;
   job.uniformity = &uniformity;
-  const bool threaded = BandingAvailable() && width >= kLeastSplitRows && height >= kLeastSplitRows;
+  const bool threaded =
+      BandsPayFor(int64_t{width} * height) && width >= kLeastSplitRows && height >= kLeastSplitRows;
   ResultCode code =
       RunRows<BlurBandJob, &CSmudgeNew::BlurGather>(this, &blurJobs, job, height, kLeastBandRows, threaded);
   if (code != kResultSuccess) return code;

@@ -405,9 +405,11 @@ TEST_F(Smudge, CellsAreTheSameInlineAndInBands) {
     float pixels;
     float particleSize;
   };
-  // Large particles reach the banded scatter (box side 40 and more).
-  const Case cases[] = {{kSmudgeSmear, 40.0f, 0.5f}, {kSmudgeBlur, 50.0f, 0.5f}, {kSmudgeScatter, 120.0f, 1.0f},
-                        {kSmudgeScatter, 60.0f, 0.1f}};
+  // Large particles reach the banded scatter (box side 40 and more); the
+  // smear's and the blur's passes are banded from 4096 cells (a side of 64).
+  const Case cases[] = {{kSmudgeSmear, 40.0f, 0.5f},   {kSmudgeSmear, 80.0f, 0.5f},
+                        {kSmudgeBlur, 50.0f, 0.5f},    {kSmudgeBlur, 80.0f, 0.5f},
+                        {kSmudgeScatter, 120.0f, 1.0f}, {kSmudgeScatter, 60.0f, 0.1f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     std::vector<uint64_t> results[2];

@@ -100,6 +100,8 @@ struct WetDab {
   // the deposit run: opened on the main thread, used by the bands.
   const CImNav16* mask = nullptr;
   CPaintCellMap::CPaintCellTileNav* wet = nullptr;
+  // The cells of the dab rectangle: what its passes are split by.
+  int64_t Cells() const { return int64_t{rect.right - rect.left} * (rect.bottom - rect.top); }
 };
 
 class CWaterColour : public CToolBase {

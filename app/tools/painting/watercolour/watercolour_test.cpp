@@ -367,9 +367,13 @@ TEST_F(Watercolour, CellsAreTheSameInlineAndInBands) {
     float pixels;
     int32_t uniform;
     int32_t transit;
+    bool banded;
   };
-  const Case cases[] = {{"small", 20.0f, 0, 0}, {"held at a scale", 110.0f, 0, 0}, {"uniform", 40.0f, 1, 0},
-                        {"transit", 50.0f, 0, 1}};
+  // Dabs of 4096 cells and more (a side of 64) are banded; smaller ones stay
+  // on the stroke's thread even with workers.
+  const Case cases[] = {{"small", 20.0f, 0, 0, false},          {"held at a scale", 110.0f, 0, 0, true},
+                        {"uniform", 40.0f, 1, 0, false},        {"uniform, banded", 70.0f, 1, 0, true},
+                        {"transit", 50.0f, 0, 1, false},        {"transit, banded", 70.0f, 0, 1, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<uint64_t> cells[2];
@@ -415,7 +419,10 @@ TEST_F(Watercolour, CellsAreTheSameInlineAndInBands) {
     EXPECT_TRUE(cells[0] == cells[1]);
     EXPECT_TRUE(buffers[0] == buffers[1]);
     EXPECT_EQ(0, locked[0]);
-    EXPECT_GT(locked[1], 0) << "a work item's snapshot takes the undo manager's lock";
+    if (c.banded)
+      EXPECT_GT(locked[1], 0) << "a work item's snapshot takes the undo manager's lock";
+    else
+      EXPECT_EQ(0, locked[1]) << "a small dab is snapshotted on the stroke's thread";
   }
 }
 
