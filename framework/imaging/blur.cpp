@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "framework/core/job_group.h"
+#include "framework/imaging/bands.h"
 #include "framework/imaging/blur_simd.h"
 #include "framework/imaging/row_targets.h"
 
@@ -271,7 +272,8 @@ int32_t BlurArea(CImNavBase* navigator, float radius, int32_t passes = kBothPass
   const int32_t height = navigator->GetHeight();
   const int64_t workers = WorkerCount;
   const bool threaded = MultithreadingEnabled != 0 && workers >= 2 && width >= kMinThreadedSide &&
-                        height >= kMinThreadedSide && width >= 2 * workers && height >= 2 * workers;
+                        height >= kMinThreadedSide && width >= 2 * workers && height >= 2 * workers &&
+                        int64_t{width} * height >= kLeastBandedCells;
   if (!threaded) {
     const Spacing spacing = SpacingOfLevel(level);
     if ((passes & kRowPass) != 0) BlurRows<Layout>(*navigator, 0, height, spacing);

@@ -291,13 +291,13 @@ class BandCheck {
   using Blur = int32_t (*)(Nav*, float);
 
   // The pixels of the calling thread, from a clear switch.
-  BandCheck(const char* what, Blur blur) : what_(what), blur_(blur), original_(70, 50) {
+  BandCheck(const char* what, Blur blur) : what_(what), blur_(blur), original_(70, 80) {
     FillRandom(original_, 3);
-    bytes_ = static_cast<size_t>(original_.GetRowBytes()) * 50;
+    bytes_ = static_cast<size_t>(original_.GetRowBytes()) * 80;
     MultithreadingEnabled = 0;
     WorkerCount = 8;
     for (float radius : kRadii) {
-      Image single(70, 50);
+      Image single(70, 80);
       std::copy_n(original_.GetPixels(), bytes_, single.GetPixels());
       Nav nav(&single, &kArea);
       EXPECT_EQ(blur_(&nav, radius), 1);
@@ -311,7 +311,7 @@ class BandCheck {
     for (size_t r = 0; r < std::size(kRadii); ++r) {
       SCOPED_TRACE(testing::Message() << what_ << ", " << workers << " workers, radius " << kRadii[r]);
       ASSERT_EQ(g_blurJobRecords.SetCount(0), kResultSuccess);
-      Image image(70, 50);
+      Image image(70, 80);
       std::copy_n(original_.GetPixels(), bytes_, image.GetPixels());
       {
         Nav nav(&image, &kArea);
@@ -335,7 +335,8 @@ class BandCheck {
   }
 
  private:
-  static constexpr Rect kArea{3, 2, 64, 49};  // 61 x 47, at least twice 16 workers both ways
+  // 61 x 75: at least twice 16 workers both ways, and enough cells for bands.
+  static constexpr Rect kArea{3, 2, 64, 77};
   static constexpr float kRadii[] = {0.7f, 5.0f, 200.0f};
 
   const char* what_;
@@ -360,8 +361,9 @@ TEST_F(BlurTest, BandsOnAnyWorkerCountGiveTheSamePixels) {
   }
 }
 
-// Small areas and a clear switch keep the work on the calling thread; the
-// band records are then left alone.
+// Small areas (thin ones, or fewer cells than bands pay for) and a clear
+// switch keep the work on the calling thread; the band records are then left
+// alone.
 TEST_F(BlurTest, WhenTheWorkIsSplit) {
   struct Case {
     int32_t multithreading;
@@ -371,9 +373,9 @@ TEST_F(BlurTest, WhenTheWorkIsSplit) {
     int32_t bands;  // 0: not split
   };
   const Case cases[] = {
-      {1, 4, 8, 8, 9},     {1, 4, 7, 40, 0},   {1, 4, 40, 7, 0},   {1, 8, 15, 40, 0},  {1, 8, 40, 15, 0},
-      {1, 8, 16, 16, 16},  {1, 2, 8, 8, 5},    {1, 2, 7, 100, 0},  {0, 8, 100, 100, 0}, {1, 1, 100, 100, 0},
-      {1, 64, 128, 128, 16},
+      {1, 4, 8, 512, 9},   {1, 4, 7, 600, 0},  {1, 4, 600, 7, 0},  {1, 8, 15, 400, 0}, {1, 8, 400, 15, 0},
+      {1, 8, 16, 256, 16}, {1, 2, 8, 512, 5},  {1, 2, 7, 100, 0},  {0, 8, 100, 100, 0}, {1, 1, 100, 100, 0},
+      {1, 64, 128, 128, 16}, {1, 4, 64, 64, 9}, {1, 4, 64, 63, 0}, {1, 4, 8, 8, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "multithreading " << c.multithreading << ", " << c.workers << " workers, "
