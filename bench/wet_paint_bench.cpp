@@ -2,7 +2,7 @@
 //
 // Each stroke runs 600 cells across a 1024 x 1024 canvas whose left half
 // holds wet paint and whose right half is bare, through the tools' own pen
-// events, at 20, 60 and 120 px, inline and on 8 workers. dabs_per_second
+// events, at 20, 60 and 120 px, inline and on 4 and 8 workers. dabs_per_second
 // counts the dabs the pen events handed the tool.
 //
 // BM_Watercolour: the watercolour (diffusion, mask growth, pick-up and
@@ -126,13 +126,13 @@ void BM_MyPaintSmudge(benchmark::State& state) {
 
 void SizesAndWorkers(benchmark::internal::Benchmark* b) {
   for (int64_t size : {20, 60, 120})
-    for (int64_t workers : {0, 8}) b->Args({size, workers});
+    for (int64_t workers : {0, 4, 8}) b->Args({size, workers});
 }
 
 void TypesSizesAndWorkers(benchmark::internal::Benchmark* b) {
   for (int64_t type : {kSmudgeSmear, kSmudgeBlur, kSmudgeScatter})
     for (int64_t size : {20, 60, 120})
-      for (int64_t workers : {0, 8}) b->Args({type, size, workers});
+      for (int64_t workers : {0, 4, 8}) b->Args({type, size, workers});
 }
 
 BENCHMARK(BM_Watercolour)->Apply(SizesAndWorkers)->Unit(benchmark::kMillisecond)->UseRealTime();

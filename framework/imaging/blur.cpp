@@ -19,6 +19,10 @@ constexpr int64_t kMaxBands = 16;
 constexpr int32_t kMinBandLines = 4;
 // Areas smaller than this in either direction are not worth splitting.
 constexpr int32_t kMinThreadedSide = 8;
+// Nor are areas of fewer cells than this: a cell of a blur pass costs a few
+// additions, far less than a dab's, so the bands pay only from many more
+// cells than a stroke's piece needs.
+constexpr int64_t kLeastBandedBlurCells = 16 * kLeastBandedCells;
 constexpr uint32_t kFullWeight = 0x10000;
 // Which of the two passes a blur runs.
 constexpr int32_t kRowPass = 1;
@@ -273,7 +277,7 @@ int32_t BlurArea(CImNavBase* navigator, float radius, int32_t passes = kBothPass
   const int64_t workers = WorkerCount;
   const bool threaded = MultithreadingEnabled != 0 && workers >= 2 && width >= kMinThreadedSide &&
                         height >= kMinThreadedSide && width >= 2 * workers && height >= 2 * workers &&
-                        int64_t{width} * height >= kLeastBandedCells;
+                        int64_t{width} * height >= kLeastBandedBlurCells;
   if (!threaded) {
     const Spacing spacing = SpacingOfLevel(level);
     if ((passes & kRowPass) != 0) BlurRows<Layout>(*navigator, 0, height, spacing);

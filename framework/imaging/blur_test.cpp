@@ -291,13 +291,13 @@ class BandCheck {
   using Blur = int32_t (*)(Nav*, float);
 
   // The pixels of the calling thread, from a clear switch.
-  BandCheck(const char* what, Blur blur) : what_(what), blur_(blur), original_(70, 80) {
+  BandCheck(const char* what, Blur blur) : what_(what), blur_(blur), original_(270, 260) {
     FillRandom(original_, 3);
-    bytes_ = static_cast<size_t>(original_.GetRowBytes()) * 80;
+    bytes_ = static_cast<size_t>(original_.GetRowBytes()) * 260;
     MultithreadingEnabled = 0;
     WorkerCount = 8;
     for (float radius : kRadii) {
-      Image single(70, 80);
+      Image single(270, 260);
       std::copy_n(original_.GetPixels(), bytes_, single.GetPixels());
       Nav nav(&single, &kArea);
       EXPECT_EQ(blur_(&nav, radius), 1);
@@ -311,7 +311,7 @@ class BandCheck {
     for (size_t r = 0; r < std::size(kRadii); ++r) {
       SCOPED_TRACE(testing::Message() << what_ << ", " << workers << " workers, radius " << kRadii[r]);
       ASSERT_EQ(g_blurJobRecords.SetCount(0), kResultSuccess);
-      Image image(70, 80);
+      Image image(270, 260);
       std::copy_n(original_.GetPixels(), bytes_, image.GetPixels());
       {
         Nav nav(&image, &kArea);
@@ -335,8 +335,8 @@ class BandCheck {
   }
 
  private:
-  // 61 x 75: at least twice 16 workers both ways, and enough cells for bands.
-  static constexpr Rect kArea{3, 2, 64, 77};
+  // 261 x 255: at least twice 16 workers both ways, and enough cells for bands.
+  static constexpr Rect kArea{3, 2, 264, 257};
   static constexpr float kRadii[] = {0.7f, 5.0f, 200.0f};
 
   const char* what_;
@@ -373,9 +373,10 @@ TEST_F(BlurTest, WhenTheWorkIsSplit) {
     int32_t bands;  // 0: not split
   };
   const Case cases[] = {
-      {1, 4, 8, 512, 9},   {1, 4, 7, 600, 0},  {1, 4, 600, 7, 0},  {1, 8, 15, 400, 0}, {1, 8, 400, 15, 0},
-      {1, 8, 16, 256, 16}, {1, 2, 8, 512, 5},  {1, 2, 7, 100, 0},  {0, 8, 100, 100, 0}, {1, 1, 100, 100, 0},
-      {1, 64, 128, 128, 16}, {1, 4, 64, 64, 9}, {1, 4, 64, 63, 0}, {1, 4, 8, 8, 0},
+      {1, 4, 8, 8192, 9},   {1, 4, 7, 9400, 0},   {1, 4, 9400, 7, 0},   {1, 8, 15, 4400, 0},
+      {1, 8, 4400, 15, 0},  {1, 8, 16, 4096, 16}, {1, 2, 8, 8192, 5},   {1, 2, 7, 100, 0},
+      {0, 8, 300, 300, 0},  {1, 1, 300, 300, 0},  {1, 64, 256, 256, 16}, {1, 4, 256, 256, 9},
+      {1, 4, 256, 255, 0},  {1, 4, 8, 8, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "multithreading " << c.multithreading << ", " << c.workers << " workers, "

@@ -293,7 +293,7 @@ ResultCode CWaterColour::PaintWetDab(CanvasOpRecord* target, Rect* rect) {
     if (diffused != kResultSuccess) return diffused;
   }
 
-  const bool threaded = BandsPayFor(dab_.Cells());
+  const bool threaded = WetDab::PaysForBands(dab_.Cells());
   {
     CImNav16 mask(&dabMask, &dab_.area);
     if (mask.IsValid() == 0) return kResultOutOfMemory;
@@ -336,7 +336,7 @@ ResultCode CWaterColour::SampleDabGrain(CanvasOpRecord* target) {
   // The range a band measures depends on where the band starts: the bands
   // are the same at any worker count (and inline), so are the cells.
   const ResultCode sampled = MeasureDabGrainRange(this, target, dab_.rect, dab_.size, 0, kMaxBandJobs,
-                                                  kLeastDabBandRows, BandsPayFor(dab_.Cells()));
+                                                  kLeastDabBandRows, WetDab::PaysForBands(dab_.Cells()));
   if (sampled != kResultSuccess) return sampled;
   dab_.grainMinimum = currentState.grainMinimum;
   dab_.grainMaximum = currentState.grainMaximum;
@@ -346,7 +346,7 @@ ResultCode CWaterColour::SampleDabGrain(CanvasOpRecord* target) {
 ResultCode CWaterColour::RunDabPass(CanvasOpRecord* target, int32_t pickUp) {
   const Rect& rect = dab_.rect;
   const int32_t rows = rect.bottom - rect.top;
-  if (!BandsPayFor(dab_.Cells())) {
+  if (!WetDab::PaysForBands(dab_.Cells())) {
     const DabBandJob job{target, rect, dab_.size, 0, rows};
     return pickUp != 0 ? PickUpWetPaint(job) : DepositWetPaint(job);
   }

@@ -32,6 +32,7 @@
 #include "app/cells/paint_cell_map.h"
 #include "app/tools/base/tool_base.h"
 #include "framework/core/array.h"
+#include "framework/imaging/bands.h"
 #include "framework/imaging/image_depths.h"
 #include "framework/imaging/pixel_navigator.h"
 
@@ -102,6 +103,11 @@ struct WetDab {
   CPaintCellMap::CPaintCellTileNav* wet = nullptr;
   // The cells of the dab rectangle: what its passes are split by.
   int64_t Cells() const { return int64_t{rect.right - rect.left} * (rect.bottom - rect.top); }
+  // Whether the dab's passes go to the workers: a dab queues up to six groups
+  // of bands (normalising and snapshot, grain, diffusion's rows and columns,
+  // pick-up, deposit), so it pays for them from twice the cells a single
+  // pass needs.
+  static bool PaysForBands(int64_t cells) { return BandsPayFor(cells / 2); }
 };
 
 class CWaterColour : public CToolBase {

@@ -369,11 +369,11 @@ TEST_F(Watercolour, CellsAreTheSameInlineAndInBands) {
     int32_t transit;
     bool banded;
   };
-  // Dabs of 4096 cells and more (a side of 64) are banded; smaller ones stay
+  // Dab rectangles of 8192 cells and more are banded; smaller ones stay
   // on the stroke's thread even with workers.
   const Case cases[] = {{"small", 20.0f, 0, 0, false},          {"held at a scale", 110.0f, 0, 0, true},
-                        {"uniform", 40.0f, 1, 0, false},        {"uniform, banded", 70.0f, 1, 0, true},
-                        {"transit", 50.0f, 0, 1, false},        {"transit, banded", 70.0f, 0, 1, true}};
+                        {"uniform", 40.0f, 1, 0, false},        {"uniform, banded", 120.0f, 1, 0, true},
+                        {"transit", 70.0f, 0, 1, false},        {"transit, banded", 120.0f, 0, 1, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<uint64_t> cells[2];

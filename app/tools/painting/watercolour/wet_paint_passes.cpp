@@ -252,7 +252,7 @@ ResultCode CWaterColour::DiffuseWetBuffer() {
   const Rect area = dab_.area;
   const int32_t width = area.right - area.left;
   const int32_t height = area.bottom - area.top;
-  if (!BandsPayFor(int64_t{width} * height)) {
+  if (!WetDab::PaysForBands(int64_t{width} * height)) {
     const ResultCode rows = DiffuseWetBufferRows(0, height);
     if (rows != kResultSuccess) return rows;
     return DiffuseWetBufferColumns(0, width);
