@@ -483,8 +483,8 @@ ResultCode CSmudgeNew::ScatterDab(CanvasOpRecord* target, Rect* rect) {
   const int32_t count =
       RoundCell((2.0f * inputs.particleShape + 1.0f) * (radius * radius) / (o * o));
   const int32_t side = RoundCell(2.0f * o + 2.0f);
-  const bool threaded =
-      MultithreadingEnabled != 0 && WorkerCount > 2 && RoundCell(2.0f * o + 3.0f) >= kLeastBandedParticle;
+  const bool threaded = BandsPayFor(int64_t{side} * side) && WorkerCount > 2 &&
+                        RoundCell(2.0f * o + 3.0f) >= kLeastBandedParticle;
 
   Snapshot(canvas, dab);
   const ResultCode built = BuildScatterStamp();
