@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+#include "framework/core/float_test_support.h"
+
 TEST(LroundF, AnswersAsTheLibraryForEveryKindOfValue) {
   std::vector<float> values = {0.0f,       -0.0f,      0.5f,        1.5f,       2.5f,       254.5f,
                                255.5f,     0.49999997f, 0.50000006f, 8388607.5f, 8388607.0f, 8388608.0f,
@@ -18,14 +20,7 @@ TEST(LroundF, AnswersAsTheLibraryForEveryKindOfValue) {
   // colour, fraction and coverage ranges), then floats of every magnitude.
   for (int32_t k = 0; k <= 2048; ++k) {
     const float mark = static_cast<float>(k) * 0.5f;
-    float below = mark;
-    float above = mark;
-    for (int32_t step = 0; step < 4; ++step) {
-      below = std::nextafter(below, -1.0f);
-      above = std::nextafter(above, 2048.0f);
-      values.push_back(below);
-      values.push_back(above);
-    }
+    float_test::AddFloatsAround(&values, mark, 4);
     values.push_back(mark);
   }
   std::mt19937 draw(183);

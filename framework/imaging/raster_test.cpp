@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/core/float_math.h"
+#include "framework/core/float_test_support.h"
 
 namespace {
 
@@ -113,16 +114,7 @@ TEST(SinCosAt, ReadsAsTheRemainderFormBitForBit) {
                                std::numeric_limits<float>::infinity()};
   // Every float near the ends of the turn either way and near 0, and a sweep
   // across three turns.
-  for (const float edge : {6.2831855f, -6.2831855f, 0.0f}) {
-    float below = edge;
-    float above = edge;
-    for (int32_t k = 0; k < 2000; ++k) {
-      below = std::nextafter(below, -1e30f);
-      above = std::nextafter(above, 1e30f);
-      angles.push_back(below);
-      angles.push_back(above);
-    }
-  }
+  for (const float edge : {6.2831855f, -6.2831855f, 0.0f}) float_test::AddFloatsAround(&angles, edge, 2000);
   for (int32_t k = -300000; k <= 300000; ++k) angles.push_back(static_cast<float>(k) * 6.2831855e-5f);
   for (const float angle : angles) {
     const SinCosPair fast = SinCosAt(angle);
