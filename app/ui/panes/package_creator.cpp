@@ -7,6 +7,7 @@
 #include "app/ui/file_location_manager.h"
 #include "app/ui/menu_manager.h"
 #include "app/ui/panes/pane_factory.h"
+#include "app/ui/panes/pane_helpers.h"
 #include "app/ui/panes/string_prompt.h"
 #include "app/ui/panes/yes_no_dialog.h"
 #include "app/ui/resource_packages.h"
@@ -413,8 +414,9 @@ ResultCode CTN3PackageCreator::Clear() {
 // ---- menus ----
 
 CTextList* CTN3PackageCreator::BuildToolMenu() {
-  CTN3UIManager* ui = GetOwner();
-  CTextList* list = ui != nullptr ? ui->LoadUITextList(kToolMenu) : nullptr;
+  // The application's strings name the entries (the UI manager's own table
+  // does not hold them); the menus find the lists in the pool.
+  CTextList* list = LoadTextList(kToolMenu, nullptr, nullptr, nullptr);
   if (list == nullptr || list->GetCount() < 1 || list->GetValue(0) != kToolMenuPlaceholder) return list;
   list->Clear();
   for (CommandId command : kToolEntries) {
@@ -422,14 +424,15 @@ CTextList* CTN3PackageCreator::BuildToolMenu() {
       (void)list->AddEntry(LoadAppString(static_cast<uint32_t>(kSeparator)), kSeparator);
       continue;
     }
-    (void)list->AddEntry(ui->LoadStringById(command), static_cast<int32_t>(CommandToToolId(command)));
+    vCString label = CommandLabelText(command);
+    if (label.IsEmpty()) label = GetCommandName(command);
+    (void)list->AddEntry(label, static_cast<int32_t>(CommandToToolId(command)));
   }
   return list;
 }
 
 CTextList* CTN3PackageCreator::BuildPaneMenu(vCArray<int32_t>* disabled) {
-  CTN3UIManager* ui = GetOwner();
-  CTextList* list = ui != nullptr ? ui->LoadUITextList(kPaneMenu) : nullptr;
+  CTextList* list = LoadTextList(kPaneMenu, nullptr, nullptr, nullptr);
   if (disabled == nullptr) return list;
   if (rows_.count == 0) {
     (void)disabled->Add(kExpandAll);
@@ -464,6 +467,8 @@ ResultCode CTN3PackageCreator::OnButton(CTN3Control* control, Point) {
       CTN3MenuInfo info;
       if (control->GetControlId() == kAddGroupButton) {
         (void)BuildToolMenu();
+        info.menu_list = LoadTextList(kAddGroupMenu, nullptr, nullptr, nullptr);
+        if (info.menu_list == nullptr) return kResultSuccess;
         info.menu_resource_id = kAddGroupMenu;
       } else {
         info.menu_list = BuildPaneMenu(&disabled);

@@ -149,7 +149,7 @@ bool CTN3PackageCreator::CheckFileForGroup(int32_t serial, const vCString& path,
   const int32_t kind = group != nullptr ? Value(group, kKindValue) : -1;
   bool accepted = false;
   switch (kind) {
-    case kPackageStickerSheets: accepted = IsStickerSheetStream(&file) != 0; break;
+    case kPackageStickerSheets: accepted = IsStickerSheetStream(&file) == 1; break;
     case kPackageStencils:
     case kPackageCustomPickers:
     case kPackagePaperGrains:
@@ -313,7 +313,7 @@ ResultCode CTN3PackageCreator::ShowGroupAddMenu(CWidget* group) {
   CTN3UIManager* ui = GetOwner();
   CTN3MenuManager* menus = ui != nullptr ? ui->GetMenuManager() : nullptr;
   if (group == nullptr || menus == nullptr) return kResultSuccess;
-  CTextList* list = ui->LoadUITextList(kGroupAddMenu);
+  CTextList* list = LoadTextList(kGroupAddMenu, nullptr, nullptr, nullptr);
   if (list == nullptr) {
     if (group_add_menu_ == nullptr) group_add_menu_ = new CTextList();
     list = group_add_menu_;

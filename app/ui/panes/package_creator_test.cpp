@@ -7,13 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "app/layers/sticker_sheet.h"
 #include "app/tools/painting/oil/oil_brush.h"
+#include "app/tools/painting/sticker/sticker_gun.h"
 #include "app/tools/transform/transform_tools.h"
 #include "app/ui/package_definition.h"
 #include "app/ui/panes/package_pane_test_support.h"
@@ -24,6 +27,7 @@
 #include "app/ui/ui_test_support.h"
 #include "framework/core/file_stream.h"
 #include "framework/core/mem_file.h"
+#include "framework/core/text_list.h"
 #include "framework/text_widgets/caption_widget.h"
 #include "framework/ui/widget.h"
 #include "platform/dialogs.h"
@@ -311,6 +315,61 @@ TEST_F(PackageCreatorTest, ClosingWithUnsavedChangesAsksFirst) {
   EXPECT_TRUE(pane->IsShown()) << "the third button stays";
   (void)pane->HandleMessage(CTN3YesNoDialog::kAnswerMessage, &question, 0, 0, 1);
   EXPECT_FALSE(pane->IsShown()) << "the second closes without saving";
+}
+
+
+TEST_F(PackageCreatorTest, TheToolListNamesEveryToolBetweenItsSeparators) {
+  CTN3PackageCreator* pane = Open();
+  ASSERT_NE(pane, nullptr);
+  CTextList* tools = pane->BuildToolMenu();
+  ASSERT_NE(tools, nullptr);
+  ASSERT_EQ(tools->GetCount(), 22);
+  for (int32_t i = 0; i < tools->GetCount(); ++i) {
+    if (tools->GetValue(i) == static_cast<int32_t>(0xB2DFA219u)) continue;
+    vCString text;
+    tools->GetTextCopy(text, i);
+    EXPECT_FALSE(text.IsEmpty()) << i << ": an empty label would be a separator";
+  }
+  EXPECT_EQ(tools->GetValue(0), 4900) << "the oil brush's tool id";
+  EXPECT_EQ(tools->GetValue(5), static_cast<int32_t>(0xB2DFA219u));
+  EXPECT_EQ(pane->BuildToolMenu()->GetCount(), 22) << "filled once";
+}
+
+TEST_F(PackageCreatorTest, ASprayPresetBringsTheLibrarySheetItSpraysOnce) {
+  // The library's sheet of the preset's GUID, as the sticker manager answers.
+  const std::filesystem::path shapes =
+      std::filesystem::path(TINTORA_RESOURCES_DIR) / "Default Resources/Stickers/Basics/Shapes.stk";
+  std::filesystem::create_directories(root_ / "lib");
+  std::filesystem::copy_file(shapes, root_ / "lib/Shapes.stk");
+  CStickerSheet* sheet = new CStickerSheet();
+  sheet->SetFile(vCFRef(Path("lib/Shapes.stk")));
+  ui_test::FakeBackbone backbone;
+  uint8_t guid[kStickerGuidBytes];
+  for (uint8_t& b : guid) b = 7;
+  backbone.answer = [&](uint32_t message, int64_t param, int32_t) {
+    auto* query = reinterpret_cast<StickerSheetQuery*>(static_cast<intptr_t>(param));
+    if (message == sticker_gun_msg::kGetSheet && query != nullptr &&
+        std::memcmp(query->guid, guid, kStickerGuidBytes) == 0) {
+      query->sheet = sheet;
+    }
+    return kResultSuccess;
+  };
+  CStickerGun gun;
+  std::memcpy(gun.sheetGuid, guid, kStickerGuidBytes);
+  const vCString hearts = MakePreset("src/Hearts.prs", &gun);
+  const vCString stars = MakePreset("src/Stars.prs", &gun);
+
+  CTN3PackageCreator* pane = Open();
+  ASSERT_NE(pane, nullptr);
+  CWidget* sprays = pane->AddGroup(kPackageToolPresets, vCString(u"Sprays"), 0, static_cast<int32_t>(0xB2DFA07Eu));
+  ASSERT_NE(sprays, nullptr);
+  EXPECT_EQ(pane->AddFile(sprays, hearts, 0), kResultSuccess);
+  EXPECT_EQ(pane->AddFile(sprays, stars, 0), kResultSuccess);
+  EXPECT_EQ(RowNames(pane), (std::vector<std::u16string>{u"Sprays", hearts.c_str(), stars.c_str(), u"Sprays",
+                                                        Path("lib/Shapes.stk").c_str()}))
+      << "the sheet once, in a sticker group of the presets' group's name";
+  EXPECT_EQ(pane->GetRowAt(3)->GetUserData(package_creator::kKindValue), kPackageStickerSheets);
+  sheet->Release();
 }
 
 }  // namespace

@@ -89,6 +89,7 @@ class PackagePaneTest : public control_test::ResourceControlTest {
                                 {288, u"Resources:Extras|Extras"},
                                 {109020, u"Stencils"},
                                 {234, u"Resources:Tool Presets|Tool Presets"},
+                                {279, u"Tintora Sticker Sheet"},
                                 {0xB2D06019u, u"Untitled"},
                                 {0xB2D05EEBu, u"Already in the group:"},
                                 {0xB2D05EF1u, u"Not for this group:"},
