@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/canvas/canvas.h"
@@ -81,6 +83,65 @@ inline bool SumPaintAboveAndBelow(CCanvas& canvas, int32_t split_row, PaintAbove
   return true;
 }
 
+// A layer of a painting file the program saved: its name, opacity and
+// blend mode, and every cell of a layer that holds cells (paint, text and
+// sticker layers), row by row: colour, then relief, gloss and metal as one
+// word.
+struct SavedLayer {
+  std::u16string name;
+  float opacity = 0.0f;
+  int32_t blendMode = 0;
+  bool paint = false;  // a paint layer's kind
+  int32_t width = 0;   // of its cells
+  int32_t height = 0;
+  std::vector<uint32_t> colour;
+  std::vector<uint32_t> surface;
+};
+// Width and height -1 when the file cannot be read.
+struct SavedPainting {
+  int32_t width = -1;
+  int32_t height = -1;
+  std::vector<SavedLayer> layers;  // bottom first
+};
+inline SavedPainting ReadSavedPainting(const std::filesystem::path& path) {
+  SavedPainting painting;
+  vCFRef ref(vCString(tintora_test::ProgramPath(path.string()).c_str()));
+  vCFile file;
+  if (file.Open(&ref, kFileAccessRead) != kResultSuccess) return painting;
+  CProjectInfo description;
+  if (ReadPaintingStream(&file, vCString(u"saved"), file.GetLength(), &description, nullptr) != kResultSuccess)
+    return painting;
+  CCanvas canvas;
+  CProjectInfo project(description.width, description.height, vCString(u"Read"), vCString(), nullptr);
+  if (canvas.SetUp(project) != kResultSuccess) return painting;
+  ReadSavedLayers(file, &canvas);
+  painting.width = description.width;
+  painting.height = description.height;
+  for (int32_t i = 0; i < canvas.layerManager.GetLayerCount(); ++i) {
+    CLayerBase* base = canvas.layerManager.GetLayer(i);
+    SavedLayer layer;
+    layer.name = base->name.c_str();
+    layer.opacity = base->opacity;
+    layer.blendMode = static_cast<int32_t>(base->blendMode);
+    layer.paint = AsPaintLayer(base) != nullptr;
+    if (auto* cells = dynamic_cast<CLayer*>(base)) {
+      CPaintCellNav nav(cells->GetCells());
+      layer.width = nav.GetWidth();
+      layer.height = nav.GetHeight();
+      for (int32_t y = 0; y < nav.GetHeight(); ++y) {
+        nav.BeginRow(y, 0);
+        for (int32_t x = 0; x < nav.GetWidth(); ++x) {
+          const CPaintCell* cell = nav.Next();
+          layer.colour.push_back(cell != nullptr ? cell->colour : 0u);
+          layer.surface.push_back(cell != nullptr ? cell->GetSecondWord() : 0u);
+        }
+      }
+    }
+    painting.layers.push_back(std::move(layer));
+  }
+  return painting;
+}
+
 // Every cell of the first layer of a painting file the program saved, row
 // by row: colour, then relief, gloss and metal as one word. Width and
 // height -1 when the file cannot be read or holds no paint layer first.
@@ -92,29 +153,12 @@ struct SavedCells {
 };
 inline SavedCells ReadSavedCells(const std::filesystem::path& path) {
   SavedCells cells;
-  vCFRef ref(vCString(tintora_test::ProgramPath(path.string()).c_str()));
-  vCFile file;
-  if (file.Open(&ref, kFileAccessRead) != kResultSuccess) return cells;
-  CProjectInfo description;
-  if (ReadPaintingStream(&file, vCString(u"saved"), file.GetLength(), &description, nullptr) != kResultSuccess)
-    return cells;
-  CCanvas canvas;
-  CProjectInfo project(description.width, description.height, vCString(u"Read"), vCString(), nullptr);
-  if (canvas.SetUp(project) != kResultSuccess) return cells;
-  ReadSavedLayers(file, &canvas);
-  CLayer* layer = AsPaintLayer(canvas.layerManager.GetLayer(0));
-  if (layer == nullptr) return cells;
-  CPaintCellNav nav(layer->GetCells());
-  cells.width = nav.GetWidth();
-  cells.height = nav.GetHeight();
-  for (int32_t y = 0; y < nav.GetHeight(); ++y) {
-    nav.BeginRow(y, 0);
-    for (int32_t x = 0; x < nav.GetWidth(); ++x) {
-      const CPaintCell* cell = nav.Next();
-      cells.colour.push_back(cell != nullptr ? cell->colour : 0u);
-      cells.surface.push_back(cell != nullptr ? cell->GetSecondWord() : 0u);
-    }
-  }
+  SavedPainting painting = ReadSavedPainting(path);
+  if (painting.layers.empty() || !painting.layers[0].paint) return cells;
+  cells.width = painting.layers[0].width;
+  cells.height = painting.layers[0].height;
+  cells.colour = std::move(painting.layers[0].colour);
+  cells.surface = std::move(painting.layers[0].surface);
   return cells;
 }
 

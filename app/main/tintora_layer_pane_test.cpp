@@ -27,6 +27,7 @@
 #include "app/document/document.h"
 #include "app/document/painting_file.h"
 #include "app/layers/paint_layer.h"
+#include "app/main/layer_pane_test_support.h"
 #include "app/main/program_test_support.h"
 #include "framework/core/file_stream.h"
 #include "framework/core/file_types.h"
@@ -39,90 +40,16 @@
 namespace {
 
 using program_test::Clock;
+using program_test::kPaneFill;
+using program_test::LayerPaneLookShowing;
+using program_test::LookAtLayerPane;
+using program_test::WaitForLayerPane;
+using Band = program_test::RowBand;
+using PaneLook = program_test::LayerPaneLook;
 using program_test::PressKey;
 using program_test::ProgramOnDesktop;
 using program_test::StartedProgram;
 using program_test::WaitForMainWindow;
-
-constexpr uint32_t kViewportGrey = 0xE8E8E8u;
-constexpr uint32_t kPaneFill = 0xF2F2F2u;
-
-struct Band {
-  int32_t top = 0;
-  int32_t bottom = 0;  // exclusive
-  int32_t Middle() const { return (top + bottom) / 2; }
-};
-
-// What the pane's window shows, and where its list's rows are.
-struct PaneLook {
-  std::vector<uint32_t> pixels;
-  int32_t width = 0;
-  int32_t height = 0;
-  int32_t left = -1;  // the viewport's left edge and its extent down
-  int32_t top = -1;
-  int32_t bottom = -1;
-  std::vector<Band> rows;  // top to bottom
-  uint32_t At(int32_t x, int32_t y) const { return pixels[static_cast<size_t>(y) * width + x] & 0xFFFFFFu; }
-};
-
-plat::OtherClientWindow WaitForPane(const plat::OtherClientWindow& main_window) {
-  const auto end = Clock::now() + std::chrono::seconds(30);
-  while (Clock::now() < end) {
-    for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting()) {
-      if (w.id != main_window.id && w.rect.right - w.rect.left < 600 && w.rect.bottom - w.rect.top > 250) return w;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return {};
-}
-
-PaneLook Look(const plat::OtherClientWindow& pane) {
-  PaneLook look;
-  look.width = pane.rect.right - pane.rect.left;
-  look.height = pane.rect.bottom - pane.rect.top;
-  look.pixels = plat::ReadBackOtherClientWindowForTesting(pane.id, look.width, look.height);
-  if (look.pixels.size() != static_cast<size_t>(look.width) * look.height) return look;
-  // The viewport: the first long run of its grey from the top.
-  for (int32_t y = 0; y < look.height && look.top < 0; ++y) {
-    int32_t run = 0;
-    for (int32_t x = 0; x < look.width; ++x) {
-      run = look.At(x, y) == kViewportGrey ? run + 1 : 0;
-      if (run == 150) {
-        look.left = x - 149;
-        look.top = y;
-        break;
-      }
-    }
-  }
-  if (look.top < 0) return look;
-  look.bottom = look.top;
-  const int32_t column = look.left + 3;
-  while (look.bottom < look.height && look.At(column, look.bottom) != kPaneFill) ++look.bottom;
-  // Rows are what is not the viewport's grey down its left margin.
-  for (int32_t y = look.top; y < look.bottom; ++y) {
-    const bool row = look.At(column, y) != kViewportGrey;
-    if (row && (look.rows.empty() || look.rows.back().bottom != y)) look.rows.push_back({y, y + 1});
-    if (row) look.rows.back().bottom = y + 1;
-  }
-  look.rows.erase(std::remove_if(look.rows.begin(), look.rows.end(), [](const Band& b) { return b.bottom - b.top < 20; }),
-                  look.rows.end());
-  return look;
-}
-
-// The pane's look once it has settled and shows what is wanted, or the last
-// one after 30 s.
-PaneLook LookShowing(const plat::OtherClientWindow& pane, const std::function<bool(const PaneLook&)>& wanted) {
-  PaneLook look = Look(pane);
-  const auto end = Clock::now() + std::chrono::seconds(30);
-  while (Clock::now() < end) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    PaneLook again = Look(pane);
-    const bool settled = again.pixels == look.pixels;
-    look = std::move(again);
-    if (settled && wanted(look)) break;
-  }
-  return look;
-}
 
 void PointAt(const plat::OtherClientWindow& window, int32_t x, int32_t y) {
   ASSERT_TRUE(plat::MovePointerForTesting(window.rect.left + x, window.rect.top + y));
@@ -238,9 +165,9 @@ TEST_F(ProgramOnDesktop, TheLayerPaneAddsRenamesFadesAndReordersLayers) {
   (void)program_test::BlankCanvasPixels(main_window);
 
   PressKey("F7", 500);
-  const plat::OtherClientWindow pane = WaitForPane(main_window);
+  const plat::OtherClientWindow pane = WaitForLayerPane(main_window);
   ASSERT_NE(pane.id, 0u) << "F7 opens the layer pane " << program.Errors();
-  PaneLook look = LookShowing(pane, [](const PaneLook& l) { return l.rows.size() == 1; });
+  PaneLook look = LayerPaneLookShowing(pane, [](const PaneLook& l) { return l.rows.size() == 1; });
   ASSERT_GE(look.top, 0) << "the pane shows its list";
   ASSERT_EQ(look.rows.size(), 1u) << "a new painting has one layer";
 
@@ -248,10 +175,10 @@ TEST_F(ProgramOnDesktop, TheLayerPaneAddsRenamesFadesAndReordersLayers) {
   const int32_t add_x = look.left + 18;
   const int32_t add_y = look.bottom + 17;
   Click(pane, add_x, add_y);
-  look = LookShowing(pane, [](const PaneLook& l) { return l.rows.size() == 2; });
+  look = LayerPaneLookShowing(pane, [](const PaneLook& l) { return l.rows.size() == 2; });
   ASSERT_EQ(look.rows.size(), 2u) << "the add button adds a row";
   Chord({"Control_L", "Shift_L"}, "n");
-  look = LookShowing(pane, [](const PaneLook& l) { return l.rows.size() == 3; });
+  look = LayerPaneLookShowing(pane, [](const PaneLook& l) { return l.rows.size() == 3; });
   ASSERT_EQ(look.rows.size(), 3u) << "a layer added by the Layer menu's command shows at once";
   const std::vector<Band> rows = look.rows;  // top: layer 2, bottom: layer 0
 
@@ -281,7 +208,7 @@ TEST_F(ProgramOnDesktop, TheLayerPaneAddsRenamesFadesAndReordersLayers) {
   PressKey("Return", 500);
   ASSERT_TRUE(program_test::WaitForOtherWindows(main_window, windows)) << "Enter closes the prompt";
   const PaneLook before_rename = look;
-  look = LookShowing(pane, [&](const PaneLook& l) { return Differing(l.pixels, before_rename.pixels) > 20; });
+  look = LayerPaneLookShowing(pane, [&](const PaneLook& l) { return Differing(l.pixels, before_rename.pixels) > 20; });
   EXPECT_GT(Differing(look.pixels, before_rename.pixels), 20u) << "the row shows the new name";
 
   // The middle row's opacity pie dragged 55 pixels down: 5 start the drag,
@@ -295,20 +222,20 @@ TEST_F(ProgramOnDesktop, TheLayerPaneAddsRenamesFadesAndReordersLayers) {
   program_test::DragAlongRow(main_window, 300, 200, 30);
 
   // The lowest row dragged onto the upper half of the top one: to the top.
-  look = LookShowing(pane, [](const PaneLook&) { return true; });
+  look = LayerPaneLookShowing(pane, [](const PaneLook&) { return true; });
   const PaneLook before_move = look;
   DragVertically(pane, look.left + 100, rows[2].Middle(), rows[0].top + 6);
   const PaneLook moved =
-      LookShowing(pane, [&](const PaneLook& l) { return Differing(l.pixels, before_move.pixels) > 200; });
+      LayerPaneLookShowing(pane, [&](const PaneLook& l) { return Differing(l.pixels, before_move.pixels) > 200; });
   EXPECT_GT(Differing(moved.pixels, before_move.pixels), 200u) << "the rows show the new order";
   KeepScreenshot(moved, "layer_pane.png");
 
   // Undo takes the move back, and the rows follow; redo brings it again.
   Chord({"Control_L"}, "z");
-  const PaneLook undone = LookShowing(pane, [&](const PaneLook& l) { return Differing(l.pixels, moved.pixels) > 200; });
+  const PaneLook undone = LayerPaneLookShowing(pane, [&](const PaneLook& l) { return Differing(l.pixels, moved.pixels) > 200; });
   EXPECT_GT(Differing(undone.pixels, moved.pixels), 200u) << "Ctrl+Z moves the row back";
   Chord({"Control_L"}, "y");
-  const PaneLook redone = LookShowing(pane, [&](const PaneLook& l) { return Differing(l.pixels, undone.pixels) > 200; });
+  const PaneLook redone = LayerPaneLookShowing(pane, [&](const PaneLook& l) { return Differing(l.pixels, undone.pixels) > 200; });
   EXPECT_LT(Differing(redone.pixels, moved.pixels), Differing(undone.pixels, moved.pixels)) << "Ctrl+Y moves it again";
 
   // The painted layer, now on top: its menu's "Layer Effects..." (past the
@@ -327,13 +254,13 @@ TEST_F(ProgramOnDesktop, TheLayerPaneAddsRenamesFadesAndReordersLayers) {
   const plat::OtherClientWindow effects = WaitForEffectsPane(main_window, pane);
   ASSERT_NE(effects.id, 0u) << "\"Layer Effects...\" opens the layer effects pane " << program.Errors();
   program_test::WaitForWindowDrawn(effects);
-  PaneLook effects_look = Look(effects);
+  PaneLook effects_look = LookAtLayerPane(effects);
   int32_t tabs_left = -1;
   const Band second_tab = SecondEffectTab(effects_look, &tabs_left);
   ASSERT_GE(tabs_left, 0) << "the pane shows its tabs";
   // The drop shadow's switch, on the first tab's right.
   Click(effects, tabs_left + 115, second_tab.top - kEffectTabStep + 18);
-  effects_look = Look(effects);
+  effects_look = LookAtLayerPane(effects);
   KeepScreenshot(effects_look, "layer_effects_pane.png");
   // A click on a tab's name shows its effect's settings: the bevel's, then
   // the drop shadow's again.
@@ -342,7 +269,7 @@ TEST_F(ProgramOnDesktop, TheLayerPaneAddsRenamesFadesAndReordersLayers) {
     // The bevel's settings are more: the pane grows down.
     const plat::OtherClientWindow grown = WaitForEffectsPane(main_window, pane);
     program_test::WaitForWindowDrawn(grown);
-    const PaneLook bevel = Look(grown);
+    const PaneLook bevel = LookAtLayerPane(grown);
     ASSERT_FALSE(bevel.pixels.empty());
     EXPECT_GT(Differing(bevel.pixels, effects_look.pixels), 1000u) << "the bevel's tab shows its panel";
     KeepScreenshot(bevel, "layer_effects_bevel.png");

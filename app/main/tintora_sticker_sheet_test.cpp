@@ -25,6 +25,7 @@
 #include "app/layers/sticker_layer.h"
 #include "app/main/program_test_support.h"
 #include "app/main/saved_painting_test_support.h"
+#include "app/main/sticker_sheet_test_support.h"
 #include "framework/core/file_stream.h"
 #include "framework/core/file_types.h"
 #include "framework/imaging/image_format_dispatch.h"
@@ -45,46 +46,6 @@ bool StarOrange(uint32_t pixel) {
   return r > 0xD0 && g > 0x70 && g < 0xD0 && b < 0x60;
 }
 
-bool HeartRed(uint32_t pixel) {
-  const int32_t r = static_cast<int32_t>((pixel >> 16) & 0xFFu);
-  const int32_t g = static_cast<int32_t>((pixel >> 8) & 0xFFu);
-  const int32_t b = static_cast<int32_t>(pixel & 0xFFu);
-  // The star's dark orange edges are far less red than green.
-  return r > 0xA0 && g < 0x60 && b < 0x80 && r - g > 0x90;
-}
-
-std::vector<uint32_t> PixelsOf(const plat::OtherClientWindow& w) {
-  WaitForWindowDrawn(w);
-  return plat::ReadBackOtherClientWindowForTesting(w.id, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top);
-}
-
-// The program's window that is none of these, once there is one.
-plat::OtherClientWindow AnotherWindow(const std::vector<uint64_t>& known) {
-  const auto end = Clock::now() + std::chrono::seconds(20);
-  while (Clock::now() < end) {
-    for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting()) {
-      if (std::find(known.begin(), known.end(), w.id) == known.end()) return w;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return plat::OtherClientWindow{};
-}
-
-// The box of the window's pixels that pass, within the area; left > right
-// when none do.
-template <typename Test>
-Rect BoxOf(const std::vector<uint32_t>& pixels, int32_t width, Rect area, Test passes) {
-  Rect box{area.right, area.bottom, area.left - 1, area.top - 1};
-  for (int32_t y = area.top; y < area.bottom; ++y) {
-    for (int32_t x = area.left; x < area.right; ++x) {
-      if (!passes(pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)])) continue;
-      box = Rect{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x), std::max(box.bottom, y)};
-    }
-  }
-  return box;
-}
-
-Point Middle(const Rect& box) { return Point{(box.left + box.right) / 2, (box.top + box.bottom) / 2}; }
 
 TEST_F(ProgramOnDesktop, AStickerOfASheetFloatedFromTheLibraryLandsOnTheCanvas) {
   tintora_test::TempFolder folder("sticker-sheet");
@@ -97,36 +58,13 @@ TEST_F(ProgramOnDesktop, AStickerOfASheetFloatedFromTheLibraryLandsOnTheCanvas) 
   const Point pod = LeftPodMiddle(blank, 2);
   ASSERT_GT(pod.y, 0) << "the Stickers pod above the Stencils pod";
 
-  // The pod opens the library in a pane of its own.
-  ClickAt(main_window, pod.x, pod.y);
-  const plat::OtherClientWindow library = AnotherWindow({main_window.id});
-  ASSERT_NE(library.id, 0u) << "the sticker library's pane";
-  const int32_t library_width = library.rect.right - library.rect.left;
-  const int32_t library_height = library.rect.bottom - library.rect.top;
-  ASSERT_GT(library_height, 300);
-  // The category column's rows are white bands down its right part; the
-  // first start's categories end with "Basics", which holds the one sheet.
-  const std::vector<uint32_t> first = PixelsOf(library);
-  std::vector<std::pair<int32_t, int32_t>> rows;
-  for (int32_t y = 40; y < library_height - 60; ++y) {
-    const bool white = (first[static_cast<size_t>(y) * static_cast<size_t>(library_width) + 150] & 0xFFFFFFu) == kWhite;
-    if (white && (rows.empty() || rows.back().second != y - 1)) rows.push_back({y, y});
-    if (white) rows.back().second = y;
-  }
-  ASSERT_GE(rows.size(), 2u) << "the recent row and the categories";
-  const Point basics{100, (rows.back().first + rows.back().second) / 2};
-  const Rect grid{190, 85, library_width - 40, library_height - 40};
-  const auto white_pixel = [](uint32_t p) { return (p & 0xFFFFFFu) == kWhite; };
-  ClickInWindow(library, basics.x, basics.y);
-  const Rect cell = BoxOf(PixelsOf(library), library_width, grid, white_pixel);
-  ASSERT_GT(cell.right - cell.left, 60) << "the sheet's cell in the category's grid";
-  ASSERT_GT(cell.bottom - cell.top, 60);
-
-  // The sheet floats in a pane of its own; its heart placed at a random spot
-  // shows on the canvas.
-  ClickInWindow(library, Middle(cell).x, Middle(cell).y);
-  const plat::OtherClientWindow sheet = AnotherWindow({main_window.id, library.id});
-  ASSERT_NE(sheet.id, 0u) << "the floating sheet";
+  // The pod opens the library in a pane of its own, whose "Basics" holds
+  // the "Shapes" sheet, which floats in a pane of its own.
+  const FloatedSheet floated = FloatTheShapesSheet(main_window, pod);
+  ASSERT_NE(floated.library.id, 0u) << "the sticker library's pane";
+  ASSERT_NE(floated.sheet.id, 0u) << "the floating sheet";
+  const plat::OtherClientWindow library = floated.library;
+  const plat::OtherClientWindow sheet = floated.sheet;
   const int32_t sheet_width = sheet.rect.right - sheet.rect.left;
   const int32_t sheet_height = sheet.rect.bottom - sheet.rect.top;
   const Rect heart = BoxOf(PixelsOf(sheet), sheet_width, Rect{0, 30, sheet_width, sheet_height}, HeartRed);
