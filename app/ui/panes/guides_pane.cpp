@@ -21,12 +21,10 @@
 #include "framework/core/string_table.h"
 #include "framework/core/text_list.h"
 #include "framework/text_widgets/caption_widget.h"
-#include "framework/ui/app_base.h"
 #include "framework/ui/backdrop.h"
 #include "framework/ui/co_widget.h"
 #include "framework/ui/widget.h"
 #include "framework/ui/widget_resource.h"
-#include "platform/clock.h"
 
 namespace {
 
@@ -473,18 +471,10 @@ ResultCode CTN5GuidesPane::OnControlPressed(CTN3Control* control, Point) {
   if (control == nullptr || control->GetControlId() != kColourId) return kResultSuccess;
   CWidget* swatch = control->GetWidget();
   if (swatch != nullptr && TopModalWidget() == swatch) return 3;
-  CAppBase* app = GetApp();
-  if (app == nullptr) return kResultSuccess;
-  const uint32_t start = plat::MillisecondClock();
-  while (app->IsPrimaryButtonDown() != 0) {
-    if (plat::MillisecondClock() - start > kHoldMs) {
-      ColourRecord record = ColourRecordOfArgb(static_cast<uint32_t>(AskInt(kPages[PageRow()].colour)));
-      Run(kTriggerFloatingColour, &record);
-      return 3;
-    }
-    (void)app->YieldToMessages(0);
-  }
-  return kResultSuccess;
+  if (!PressHeldPast(kHoldMs)) return kResultSuccess;
+  ColourRecord record = ColourRecordOfArgb(static_cast<uint32_t>(AskInt(kPages[PageRow()].colour)));
+  Run(kTriggerFloatingColour, &record);
+  return 3;
 }
 
 ResultCode CTN5GuidesPane::OnButton(CTN3Control* control, Point) {

@@ -11,10 +11,11 @@
 #include "framework/imaging/image.h"
 #include "framework/imaging/image_resources.h"
 #include "framework/imaging/image_scaling.h"
-#include "framework/ui/image_widget.h"
-
+#include "framework/ui/app_base.h"
 #include "framework/ui/co_widget.h"
+#include "framework/ui/image_widget.h"
 #include "framework/ui/widget.h"
+#include "platform/clock.h"
 
 void SetWidgetColourBlackWhite(CWidget* widget, int32_t mode) {
   CCoWidget* coloured = dynamic_cast<CCoWidget*>(widget);
@@ -102,4 +103,15 @@ vCString CommandLabelText(uint32_t command) {
   if (text.GetLength() > 0 && text[0] != u'%') return text;
   GetResourceString(text, command, 0);
   return text.GetLength() > 0 && text[0] == u'%' ? vCString() : text;
+}
+
+bool PressHeldPast(uint32_t milliseconds) {
+  CAppBase* app = GetApp();
+  if (app == nullptr) return false;
+  const uint32_t pressed = plat::MillisecondClock();
+  while (app->IsPrimaryButtonDown() != 0) {
+    if (plat::MillisecondClock() - pressed > milliseconds) return true;
+    if (app->YieldToMessages(1) != kResultSuccess) break;
+  }
+  return false;
 }

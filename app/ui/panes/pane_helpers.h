@@ -51,5 +51,10 @@ void InstallHoverFade(CWidget* holder, HeartbeatHandler fade);
 // when there is nothing to show.
 void ShowPresetPicture(CWidget* picture, const CTN3ToolPreset* preset, uint32_t tool_command);
 
+// Whether the press of the primary button now under way lasts longer than
+// the time, messages handled meanwhile: a swatch held so long floats a colour
+// picker, one let go sooner is a click. False without an application.
+bool PressHeldPast(uint32_t milliseconds);
+
 // Every value 0 and every flag clear, as a new widget's; the record itself.
 WidgetLayoutSpec& ClearPositionSpec(WidgetLayoutSpec& spec);

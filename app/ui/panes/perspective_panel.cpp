@@ -64,6 +64,7 @@ constexpr CommandId kSetOpacity = 0xB2DFA20Eu;
 constexpr CommandId kSetColour = 0xB2DFA20Cu;
 constexpr CommandId kSetSnap = 0xB2DFA20Bu;
 constexpr CommandId kShowPreciseColour = 0xB2DFA1CDu;
+constexpr CommandId kTriggerFloatingColour = 0xB2DFA1DEu;
 constexpr CommandId kShowYesNoDialog = 0xB2DFA1CAu;
 constexpr CommandId kSavePerspective = 0xB2DFA192u;
 constexpr CommandId kManagePerspectiveSets = 0xB2DFA195u;
@@ -81,16 +82,14 @@ constexpr int32_t kSetupEntries[] = {static_cast<int32_t>(0xB2D06169u), static_c
 constexpr int32_t kFirstSetEntry = 100;
 constexpr int32_t kMoveTool = 4910;
 constexpr int32_t kWarpTool = 4926;
+// A press on the colour held longer floats the colour picker.
+constexpr uint32_t kHoldMs = 500;
 
 vCString TableText(uint32_t id) {
   vCString text;
   GetResourceString(text, id, 0);
   return text;
 }
-
-// A command's label as the menus show it, the UI manager's strings first.
-
-
 
 }  // namespace
 
@@ -350,6 +349,13 @@ ResultCode CTN5PerspectiveToolPanel::OnMessage(uint32_t message, vCCmdTarget* se
     default:
       return CTN5Pane::OnMessage(message, sender, low, high, set);
   }
+}
+
+ResultCode CTN5PerspectiveToolPanel::OnControlPressed(CTN3Control* control, Point) {
+  if (control == nullptr || control->GetControlId() != kColour || !PressHeldPast(kHoldMs)) return kResultSuccess;
+  ColourRecord record = ColourRecordOfArgb(static_cast<uint32_t>(AskInt(kColourValue)));
+  Run(kTriggerFloatingColour, &record);
+  return 3;
 }
 
 ResultCode CTN5PerspectiveToolPanel::OnButton(CTN3Control* control, Point) {

@@ -54,6 +54,9 @@ class CTN5PerspectiveToolPanel : public CTN5Pane {
   ResultCode OnDismiss(int32_t animate, int32_t refresh, int64_t result) override;
   ResultCode OnDismissed(int64_t result) override;
   ResultCode OnEndRequest(int64_t result) override;
+  // The colour held down floats the colour picker; a click opens the
+  // precise one.
+  ResultCode OnControlPressed(CTN3Control* control, Point point) override;
   ResultCode OnButton(CTN3Control* control, Point point) override;
   ResultCode OnValueChanged(CTN3Control* control, float value, int32_t final) override;
   ResultCode OnMenuChoice(int32_t text_list_id, int64_t value) override;

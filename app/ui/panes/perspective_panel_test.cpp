@@ -1,7 +1,7 @@
 // The perspective dialog over a fake front painting: the tool it makes
 // current and the one it brings back, the snapshot Cancel hands back
 // exactly, the guides shown while it is open, the vanishing points' tabs
-// with their question, and the divisions its sliders send.
+// with their question, the divisions its sliders send and the colour's hold.
 #include "app/ui/panes/perspective_panel.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +32,7 @@ constexpr uint32_t kSnapshotWrite = 0xFF0011DAu;
 constexpr uint32_t kSnapshotRead = 0xFF0011DBu;
 constexpr uint32_t kDivisions = 0xFF0011D1u;
 constexpr uint32_t kProperty = 0xFF001076u;
+constexpr uint32_t kColour = 0xFF0011D3u;
 
 TEST(PerspectiveValuesTest, DivisionsAndTheSetUpsOfTheVanishingPoints) {
   struct Row {
@@ -104,6 +105,10 @@ class PerspectivePanelTest : public control_test::ResourceControlTest {
       case kProperty:
         if (set == 0) reinterpret_cast<ToolPropertyPair*>(param)->value = 2.0f;
         break;
+      case kColour:
+        if (set == 0) *word = static_cast<int32_t>(colour_);
+        if (set != 0) colours_set_.push_back(static_cast<uint32_t>(*word));
+        break;
       default:
         break;
     }
@@ -126,6 +131,8 @@ class PerspectivePanelTest : public control_test::ResourceControlTest {
   int32_t divisions_[2] = {4, 6};
   std::vector<int32_t> setups_;
   std::string restored_;
+  uint32_t colour_ = 0xFF3366CCu;
+  std::vector<uint32_t> colours_set_;
 };
 
 TEST_F(PerspectivePanelTest, CancelHandsTheSnapshotBackAndEitherEndRestoresTheToolAndTheGuides) {
@@ -190,6 +197,26 @@ TEST_F(PerspectivePanelTest, ADivisionSliderReplacesItsOwnHalfOfThePair) {
   (void)panel->OnValueChanged(panel->FindControl(pp::kSecondDivisions), 0.5f, 1);
   EXPECT_EQ(divisions_[0], 4);
   EXPECT_EQ(divisions_[1], 10);
+}
+
+TEST_F(PerspectivePanelTest, TheColourHeldPastHalfASecondFloatsTheColourPickerWhoseAnswerColoursTheGuides) {
+  CTN5PerspectiveToolPanel* panel = Open();
+  ASSERT_NE(panel, nullptr);
+  CTN3Control* swatch = panel->FindControl(pp::kColour);
+  ASSERT_NE(swatch, nullptr);
+  // Each pump step is 10 ms of the press.
+  app_.button_down = true;
+  app_.release_after = 40;
+  EXPECT_EQ(panel->OnControlPressed(swatch, Point{2, 2}), kResultSuccess) << "400 ms: a click";
+  EXPECT_TRUE(colours_set_.empty());
+  // Held 600 ms and let go where it opened: the floating colour hands the
+  // colour it started with back to the dialog, which gives it to the guides.
+  app_.button_down = true;
+  app_.release_after = 60;
+  EXPECT_EQ(panel->OnControlPressed(swatch, Point{2, 2}), 3) << "600 ms: the press is the hold's";
+  app_.button_down = false;
+  ui_.FlushClosedPanes();
+  EXPECT_EQ(colours_set_, std::vector<uint32_t>{colour_});
 }
 
 }  // namespace

@@ -349,3 +349,7 @@ void CTN5PresetPane::ApplyCellShade(CWidget* cell, int32_t shade) {
   if (auto* label = dynamic_cast<CCoWidget*>(cell != nullptr ? cell->FindById(kName) : nullptr))
     label->SetColour(shade != 0 ? 0xFFFFFFFFu : 0xFF000000u, 0);
 }
+
+void CTN5PresetPane::TintCell(CWidget* cell, uint32_t tint) {
+  if (cell != nullptr) TintGlow(cell->GetEffect1(0), tint);
+}

@@ -59,6 +59,9 @@ class CTN5PresetPane : public CTN3ResourcePane {
   ResultCode OnPaneMenuCommand(int32_t entry) override;
   void OnItemExtraCommand(const vCString& folder_name, const vCString& item_name) override;
   void ApplyCellShade(CWidget* cell, int32_t shade) override;
+  // The glow that lights the preset in use (the cell's first effect over
+  // its content) takes the interface tint.
+  void TintCell(CWidget* cell, uint32_t tint) override;
 
   // The current tool's select-tool command, -1 for none.
   int32_t CurrentToolCommand();

@@ -1,7 +1,8 @@
 // The preset pane over the oil brush's preset folders of the test's own:
 // the cells a category's presets make, the preset in use lit by the
 // collection and by an applied preset, a click that applies a preset, the
-// pane following the current tool, its menu and the toolbox entry.
+// pane following the current tool, its menu, the toolbox entry and the
+// interface tint.
 #include "app/ui/panes/preset_pane.h"
 
 #include <gtest/gtest.h>
@@ -26,10 +27,12 @@
 #include "app/ui/toolbox/toolbox.h"
 #include "app/ui/toolbox/toolbox_items.h"
 #include "app/ui/ui_managers.h"
+#include "app/ui/ui_messages.h"
 #include "app/ui/ui_test_support.h"
 #include "framework/core/file_stream.h"
 #include "framework/core/text_list.h"
 #include "framework/text_widgets/caption_widget.h"
+#include "framework/ui/shadow_effects.h"
 #include "framework/ui/widget.h"
 #include "framework/ui/widget_effect.h"
 #include "platform/dialogs.h"
@@ -194,6 +197,36 @@ TEST_F(PresetPaneTest, EachPresetThatReadsHasACellAndTheRememberedOneIsLit) {
   vCString text;
   label->GetText(text);
   EXPECT_EQ(text, vCString(u"Thin"));
+}
+
+TEST_F(PresetPaneTest, TheGlowOfThePresetInUseTakesTheInterfaceTintGreyWhereItIsTooDull) {
+  auto tint_becomes = [this](uint32_t tint) {
+    const int64_t param = ParamFromPointer(&tint);
+    (void)ui_.HandleMessage(ui_msg::kInterfaceTint, nullptr, ParamLow(param), ParamHigh(param), 1);
+  };
+  auto glow_colours = [](CTN5PresetPane* pane) {
+    std::vector<uint32_t> colours;
+    for (int32_t i = 0; i < pane->CountCells(); ++i) {
+      auto* glow = dynamic_cast<CWidgetEffectShadow*>(pane->CellAt(i)->GetEffect1(0));
+      colours.push_back(glow != nullptr ? glow->GetColour() & 0xFFFFFFu : 1u);
+    }
+    return colours;
+  };
+  // The tint of before the pane opens is its cells' from the start.
+  tint_becomes(0xFFC03020u);
+  CTN5PresetPane* pane = Open();
+  ASSERT_NE(pane, nullptr);
+  ASSERT_EQ(pane->SelectCategory(KeyOf(u"Mine"), 0), kResultSuccess);
+  ASSERT_EQ(pane->CountCells(), 2);
+  EXPECT_EQ(glow_colours(pane), (std::vector<uint32_t>(2, 0xC03020u)));
+  struct Row {
+    uint32_t tint;
+    uint32_t glow;
+  };
+  for (const Row& row : {Row{0xFF2060E0u, 0x2060E0u}, Row{0xFF808080u, 0xD0D0D0u}, Row{0xFF180810u, 0xD0D0D0u}}) {
+    tint_becomes(row.tint);
+    EXPECT_EQ(glow_colours(pane), (std::vector<uint32_t>(2, row.glow))) << std::hex << row.tint;
+  }
 }
 
 TEST_F(PresetPaneTest, AClickAppliesThePresetAndTheAppliedPresetAloneStaysLitUntilAHandChange) {

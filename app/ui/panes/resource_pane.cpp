@@ -114,22 +114,6 @@ void Colour(CWidget* widget, uint32_t colour) {
   if (now != colour) coloured->SetColour(colour, 0);
 }
 
-// A cell's selection glow (the first effect of the overlay list, a layout's
-// list 1) in the accent colour, grey where the colour is
-// too dull to show.
-void TintCellGlow(CWidget* cell, uint32_t accent) {
-  CWidgetEffectBase* glow = cell != nullptr ? cell->GetEffect2(0) : nullptr;
-  if (glow == nullptr) return;
-  if (auto* shadow = dynamic_cast<CWidgetEffectShadow*>(glow)) {
-    float lightness = 0.0f;
-    float saturation = 0.0f;
-    ColourLightnessSaturation(accent, &lightness, &saturation);
-    shadow->SetColour(saturation < 0.2f || lightness < 0.2f ? kGreyTint : accent, 0);
-    return;
-  }
-  TintHighlightEffect(glow, accent);
-}
-
 // A composite cell's own face by the shade (other cells draw their own).
 void ShadeCellFace(CWidget* cell, int32_t shade) {
   if (cell != nullptr && cell->GetTypeTag() == WidgetTypeTag::kCoWidget) Colour(cell, shade != 0 ? kDarkCell : kWhite);
@@ -665,7 +649,7 @@ ResultCode CTN3ResourcePane::RebuildItemGrid(int32_t type, int32_t redraw) {
         continue;
       }
       cell->SetUserData(0, j, 0);
-      TintCellGlow(cell, accent_);
+      TintCell(cell, accent_);
       auto* button = new CTN5BorderlessButton();
       if (button == nullptr || button->Attach(cell, this, cell->GetResourceId(), 0, -1) != kResultSuccess ||
           cells_.Add(button) != kResultSuccess) {
@@ -782,6 +766,22 @@ ResultCode CTN3ResourcePane::OnDockLook(int32_t docked) {
   return kResultSuccess;
 }
 
+void CTN3ResourcePane::TintCell(CWidget* cell, uint32_t tint) {
+  if (cell != nullptr) TintGlow(cell->GetEffect2(0), tint);
+}
+
+void CTN3ResourcePane::TintGlow(CWidgetEffectBase* glow, uint32_t tint) {
+  if (glow == nullptr) return;
+  if (auto* shadow = dynamic_cast<CWidgetEffectShadow*>(glow)) {
+    float lightness = 0.0f;
+    float saturation = 0.0f;
+    ColourLightnessSaturation(tint, &lightness, &saturation);
+    shadow->SetColour(saturation < 0.2f || lightness < 0.2f ? kGreyTint : tint, 0);
+    return;
+  }
+  TintHighlightEffect(glow, tint);
+}
+
 ResultCode CTN3ResourcePane::OnUIState(const void* ui_state) {
   if (ui_state == nullptr) return kResultSuccess;
   accent_ = *static_cast<const uint32_t*>(ui_state);
@@ -789,7 +789,7 @@ ResultCode CTN3ResourcePane::OnUIState(const void* ui_state) {
   for (vCArray<CTN5BorderlessButton*>* list : {&category_buttons_, &special_buttons_}) {
     for (int32_t i = 0; i < list->count; ++i) Colour(list->data[i]->GetWidget(), row_colour);
   }
-  for (int32_t i = 0; i < cells_.count; ++i) TintCellGlow(cells_.data[i]->GetWidget(), accent_);
+  for (int32_t i = 0; i < cells_.count; ++i) TintCell(cells_.data[i]->GetWidget(), accent_);
   // The scroll bars are controls of the pane: the base passes them the colour.
   return kResultSuccess;
 }

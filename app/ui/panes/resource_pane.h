@@ -31,6 +31,7 @@ class CTN3PopupListControl;
 class CTN3ResourceCategory;
 class CTN3ResourceCollection;
 class CTextList;
+class CWidgetEffectBase;
 class vCFRef;
 
 namespace resource_pane {
@@ -170,6 +171,9 @@ class CTN3ResourcePane : public CTN5Pane {
   virtual void OnItemsLoaded(int32_t type);
   // The grid's cells are about to go.
   virtual void BeforeClearGrid();
+  // A cell takes the interface tint: the base's, the selection glow over
+  // the cell's children (a layout's list 1).
+  virtual void TintCell(CWidget* cell, uint32_t tint);
 
   // ---- the pane's own ----
   ResultCode SelectCategory(int32_t type, int32_t redraw);
@@ -238,6 +242,8 @@ class CTN3ResourcePane : public CTN5Pane {
   ResultCode ShowCellMenu(CTN3Control* control, int32_t cell_id);
   // The command run with the pane as its target.
   ResultCode RunCommand(uint32_t command);
+  // A glow or gradient in the tint, grey where the tint is too dull to show.
+  static void TintGlow(CWidgetEffectBase* glow, uint32_t tint);
 
   int32_t column_count_ = 2;
   int32_t item_menu_variant_ = 0;
