@@ -173,6 +173,18 @@ inline void PressWithControl(const std::string& key) {
   ASSERT_TRUE(plat::SetKeyForTesting("Control_L", false));
 }
 
+// A key pressed with Control and Shift held, then half a second for the
+// program to answer.
+inline void PressWithControlShift(const std::string& key) {
+  ASSERT_TRUE(plat::SetKeyForTesting("Control_L", true));
+  ASSERT_TRUE(plat::SetKeyForTesting("Shift_L", true));
+  ASSERT_TRUE(plat::SetKeyForTesting(key, true));
+  ASSERT_TRUE(plat::SetKeyForTesting(key, false));
+  ASSERT_TRUE(plat::SetKeyForTesting("Shift_L", false));
+  ASSERT_TRUE(plat::SetKeyForTesting("Control_L", false));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+}
+
 // Gives the window the keyboard focus, with time for the program to see it:
 // no window manager runs here to give it back to the main window when a
 // dialog closes, as one does.

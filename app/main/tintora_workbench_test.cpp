@@ -30,6 +30,7 @@ using program_test::Clock;
 using program_test::DragAlongRow;
 using program_test::OtherWindows;
 using program_test::PressKey;
+using program_test::PressWithControlShift;
 using program_test::ProgramOnDesktop;
 using program_test::SettledMainWindowPixels;
 using program_test::StartedProgram;
@@ -47,16 +48,6 @@ constexpr int kToolLeft = 394;
 constexpr int kToolRight = 414;
 constexpr int kSizeFieldX = 472;
 constexpr int kZoomFieldX = 1138;
-
-void PressWithControlShift(const std::string& key) {
-  ASSERT_TRUE(plat::SetKeyForTesting("Control_L", true));
-  ASSERT_TRUE(plat::SetKeyForTesting("Shift_L", true));
-  ASSERT_TRUE(plat::SetKeyForTesting(key, true));
-  ASSERT_TRUE(plat::SetKeyForTesting(key, false));
-  ASSERT_TRUE(plat::SetKeyForTesting("Shift_L", false));
-  ASSERT_TRUE(plat::SetKeyForTesting("Control_L", false));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-}
 
 // A number typed into the field at x of the top bar, then Enter.
 void TypeIntoField(const plat::OtherClientWindow& main_window, int x, const std::string& digits) {
