@@ -6,11 +6,21 @@
 // the pair away again. Then a rectangle dragged with the selection tool to a
 // few pixels short of the stored guides ends on them, as its outline on the
 // screen shows.
+//
+// The painting's guides saved as a set through its name prompt, a pair dragged
+// out beside them, and the guide set manager: the set renamed through its
+// row's menu and applied with a double click brings back the set's guides
+// alone, and the kept painting holds the set under its new name. The
+// manager's picture is kept as "guide_sets.png" in the build's screenshots
+// folder.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -19,6 +29,7 @@
 #include "app/document/document.h"
 #include "app/document/painting_file.h"
 #include "app/main/program_test_support.h"
+#include "app/main/saved_painting_test_support.h"
 #include "framework/core/file_stream.h"
 #include "platform/testing/fake_input.h"
 #include "platform/testing/temp_folder.h"
@@ -26,6 +37,7 @@
 namespace {
 
 using program_test::At;
+using program_test::ClickInWindow;
 using program_test::MainWindowPixels;
 using program_test::ParkPointer;
 using program_test::PressKey;
@@ -210,6 +222,126 @@ TEST_F(ProgramOnDesktop, ASelectionDraggedNearTheGuidesEndsOnThem) {
   ASSERT_TRUE(program.Signal(SIGTERM));
   EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
   EXPECT_EQ(program.Errors(), "");
+}
+
+// A double click of the left button at a point of the window, two clicks a
+// quarter of a second apart as a painter makes it.
+void DoubleClickInWindow(const plat::OtherClientWindow& window, int32_t x, int32_t y) {
+  ASSERT_TRUE(plat::MovePointerForTesting(window.rect.left + x, window.rect.top + y));
+  std::this_thread::sleep_for(std::chrono::milliseconds(80));
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(plat::SetButtonForTesting(1, true));
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    ASSERT_TRUE(plat::SetButtonForTesting(1, false));
+    std::this_thread::sleep_for(std::chrono::milliseconds(i == 0 ? 200 : 600));
+  }
+}
+
+// The guide set manager's rows: a white face across the list, the menu
+// button this far from the row's left edge.
+constexpr int32_t kRowMenuButtonX = 206;
+
+// The middle row and left edge of the manager's first row of sets: the first
+// row of its window with a run of white 200 wide or more; (-1, -1) without.
+Point FirstRowOfSets(const program_test::WindowLook& look) {
+  for (int32_t y = 0; y < look.height && !look.pixels.empty(); ++y) {
+    int32_t run = 0;
+    for (int32_t x = 0; x < look.width; ++x) {
+      run = look.At(x, y) == 0xFFFFFFu ? run + 1 : 0;
+      if (run >= 200) return Point{x - run + 1, y + 12};
+    }
+  }
+  return Point{-1, -1};
+}
+
+// The letters typed one by one, then Enter: a prompt's answer.
+void TypeAndEnter(const char* letters) {
+  for (const char* c = letters; *c != 0; ++c) PressKey(std::string(1, *c), 60);
+  PressKey("Return", 500);
+}
+
+TEST_F(ProgramOnDesktop, AGuideSetSavedRenamedInTheManagerAndAppliedBringsItsGuidesBack) {
+  tintora_test::TempFolder folder("guide-sets");
+  WritePaintingWithGuides(folder.root() / "guides.ptg");
+  program_test::WriteUserShortcuts(folder.root(), u"Save Guides:\tKey=G, Ctrl=On, Shift=Off, Alt=Off, \r\n"
+                                                  u"Manage Guide Set:\tKey=M, Ctrl=On, Shift=Off, Alt=Off, \r\n");
+  StartedProgram program(folder.root(), true, {(folder.root() / "guides.ptg").string()});
+  ASSERT_TRUE(program.Started());
+  const plat::OtherClientWindow main_window = WaitForMainWindow(program);
+  ASSERT_NE(main_window.id, 0u) << program.Output() << program.Errors();
+  ASSERT_TRUE(program_test::ShowsColourInTheMiddle(main_window.id, 0, std::chrono::seconds(30))) << program.Errors();
+  const std::vector<uint32_t> opened = SettledMainWindowPixels(main_window);
+  int32_t left = 0;
+  int32_t top = 0;
+  while (left < 640 && !Bluish(At(opened, left, 512))) ++left;
+  while (top < 512 && !Bluish(At(opened, 640, top))) ++top;
+  ASSERT_LT(left, 640);
+  ASSERT_LT(top, 512);
+  const auto shows_guides = [&](const std::vector<uint32_t>& pixels) {
+    return GuideOver(At(pixels, left + kGuideX, top + 600)) && GuideOver(At(pixels, left + 900, top + kGuideY));
+  };
+  ASSERT_TRUE(shows_guides(opened)) << "the painting's guides";
+
+  // Ctrl+G saves the guides as a set, named in its prompt.
+  program_test::PressWithControl("g");
+  ASSERT_TRUE(program_test::WaitForOtherWindows(main_window, 1)) << "the name prompt";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  TypeAndEnter("first");
+  ASSERT_TRUE(program_test::WaitForOtherWindows(main_window, 0)) << "Enter closes the prompt";
+  program_test::FocusWindow(main_window.id);
+  // A pair dragged out of the guide strip joins them.
+  const int32_t buttonY = BothButtonY(opened);
+  ASSERT_GT(buttonY, 0) << "the guide strip";
+  DragBetween(main_window, Point{kBothButtonX, buttonY}, Point{left + kNewX, top + kNewY}, 200);
+  const auto shows_new_pair = [&](const std::vector<uint32_t>& pixels) {
+    return GuideOver(At(pixels, left + kNewX, top + 200)) || GuideOver(At(pixels, left + 1000, top + kNewY));
+  };
+  ASSERT_TRUE(shows_new_pair(SettledMainWindowPixels(main_window))) << "the dragged pair";
+
+  // Ctrl+M opens the manager of the guide sets.
+  program_test::PressWithControl("m");
+  const plat::OtherClientWindow manager = program_test::WaitForPaneWindow(main_window);
+  ASSERT_NE(manager.id, 0u) << "the manager opens " << program.Errors();
+  program_test::WaitForWindowDrawn(manager);
+  const program_test::WindowLook look = program_test::LookAt(manager);
+  const Point row = FirstRowOfSets(look);
+  ASSERT_GE(row.x, 0) << "the saved set's row";
+
+  // The row's menu button, its second entry: the name prompt renames it.
+  ClickInWindow(manager, row.x + kRowMenuButtonX, row.y);
+  ASSERT_TRUE(program_test::WaitForOtherWindows(main_window, 2)) << "the row's menu opens";
+  PressKey("Down", 200);
+  PressKey("Down", 200);
+  PressKey("Return", 600);
+  ASSERT_TRUE(program_test::WaitForOtherWindows(main_window, 2)) << "the name prompt";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  TypeAndEnter("kept");
+  ASSERT_TRUE(program_test::WaitForOtherWindows(main_window, 1)) << "Enter closes the prompt";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(program_test::KeepWindowShot(manager, std::filesystem::path(TINTORA_SCREENSHOT_DIR) / "guide_sets.png"));
+
+  // A double click on the row applies the set: its two guides, not the pair
+  // dragged out after it was saved.
+  DoubleClickInWindow(manager, row.x + 60, row.y);
+  ParkPointer(main_window);
+  const std::vector<uint32_t> applied = program_test::SettledMainWindowPixelsShowing(
+      main_window, [&](const std::vector<uint32_t>& pixels) { return !shows_new_pair(pixels); });
+  EXPECT_FALSE(shows_new_pair(applied)) << "the dragged pair has gone";
+  EXPECT_TRUE(shows_guides(applied)) << "the set's guides show";
+
+  // The kept painting holds the set under its new name, and its guides.
+  ASSERT_TRUE(program.Signal(SIGTERM));
+  EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
+  EXPECT_EQ(program.Errors(), "");
+  CDocument document;
+  ASSERT_NO_FATAL_FAILURE(program_test::ReadKeptPainting(folder.root(), &document));
+  ASSERT_EQ(document.guideSets.count, 1);
+  EXPECT_EQ(document.guideSets.data[0]->name, vCString(u"kept"));
+  const CGuideManager& guides = document.guides;
+  ASSERT_EQ(guides.ListOf(kGuideVertical).count, 1);
+  ASSERT_EQ(guides.ListOf(kGuideHorizontal).count, 1);
+  EXPECT_EQ(guides.PositionAt(kGuideVertical, 0), kGuideX);
+  EXPECT_EQ(guides.PositionAt(kGuideHorizontal, 0), kGuideY);
 }
 
 }  // namespace
