@@ -379,7 +379,7 @@ ResultCode CTN5PerspectiveToolPanel::OnButton(CTN3Control* control, Point) {
     ColourRecord record = ColourRecordOfArgb(static_cast<uint32_t>(AskInt(kColourValue)));
     Run(kShowPreciseColour, &record);
   } else if (id == kFlipButton) {
-    // The walls of the set-up of its points.
+    // The set-up of its points without walls, for walls drawn by hand.
     if (point_mode_ == 1 || point_mode_ == 2) (void)SendToBackboneFlagged(kSetup, this, point_mode_ + 1, 0);
   }
   return kResultSuccess;

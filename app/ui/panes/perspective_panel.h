@@ -39,7 +39,8 @@ inline constexpr int32_t kPerspectiveToolId = 4924;
 // The divisions a slider's position stands for, 0 to 20.
 int32_t DivisionsOf(float position);
 // What 0xFF0011D7 is sent for a change to one (1) or two (2) vanishing
-// points; Shift held on the question's yes adds 2 (the walls' set-up).
+// points with their default walls; Shift held on the question's yes adds 2
+// (the set-up without walls).
 int32_t PointModeSetup(int32_t points, int32_t shift);
 }  // namespace perspective_panel
 

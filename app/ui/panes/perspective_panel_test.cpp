@@ -43,7 +43,7 @@ TEST(PerspectiveValuesTest, DivisionsAndTheSetUpsOfTheVanishingPoints) {
     EXPECT_EQ(pp::DivisionsOf(row.position), row.divisions) << row.position;
   EXPECT_EQ(pp::PointModeSetup(1, 0), 0);
   EXPECT_EQ(pp::PointModeSetup(2, 0), 1);
-  EXPECT_EQ(pp::PointModeSetup(1, 1), 2) << "Shift: with its walls";
+  EXPECT_EQ(pp::PointModeSetup(1, 1), 2) << "Shift: without walls";
   EXPECT_EQ(pp::PointModeSetup(2, 1), 3);
 }
 
@@ -188,7 +188,7 @@ TEST_F(PerspectivePanelTest, TheOtherTabAsksFirstOnlyWhenWallsWouldGoAndNoPutsIt
   (void)tabs->SelectTab(1, 0);
   plat::SetAsyncKeyDownForTesting(plat::kVirtualKeyShift, true);
   (void)panel->HandleMessage(0xFF00113Du, &question, 1, 0, 1);
-  EXPECT_EQ(setups_, std::vector<int32_t>{3}) << "yes with Shift: two points with their walls";
+  EXPECT_EQ(setups_, std::vector<int32_t>{3}) << "yes with Shift: two points without walls";
 }
 
 TEST_F(PerspectivePanelTest, ADivisionSliderReplacesItsOwnHalfOfThePair) {
