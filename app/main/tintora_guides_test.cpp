@@ -88,6 +88,16 @@ void WritePaintingWithGuides(const std::filesystem::path& path) {
   ASSERT_EQ(WritePainting(document.canvas, &project, &file, kSaveScrap | kSaveDocument), kResultSuccess);
 }
 
+// The painting's top-left corner in the window: the first of its blue along
+// the window's middle row and column; (-1, -1) when it does not show there.
+Point PaintingCorner(const std::vector<uint32_t>& pixels) {
+  int32_t left = 0;
+  int32_t top = 0;
+  while (left < 640 && !Bluish(At(pixels, left, 512))) ++left;
+  while (top < 512 && !Bluish(At(pixels, 640, top))) ++top;
+  return left < 640 && top < 512 ? Point{left, top} : Point{-1, -1};
+}
+
 // The drag of a user: press, a few steps, release, with time between.
 void DragBetween(const plat::OtherClientWindow& main_window, Point from, Point to, int32_t hold_ms = 0) {
   const int32_t left = main_window.rect.left;
@@ -152,13 +162,10 @@ TEST_F(ProgramOnDesktop, ASelectionDraggedNearTheGuidesEndsOnThem) {
   ASSERT_NE(main_window.id, 0u) << program.Output() << program.Errors();
   ASSERT_TRUE(program_test::ShowsColourInTheMiddle(main_window.id, 0, std::chrono::seconds(30))) << program.Errors();
   const std::vector<uint32_t> opened = SettledMainWindowPixels(main_window);
-  // The painting's top-left corner in the window.
-  int32_t left = 0;
-  int32_t top = 0;
-  while (left < 640 && !Bluish(At(opened, left, 512))) ++left;
-  while (top < 512 && !Bluish(At(opened, 640, top))) ++top;
-  ASSERT_LT(left, 640);
-  ASSERT_LT(top, 512);
+  const Point corner = PaintingCorner(opened);
+  ASSERT_GE(corner.x, 0) << "the painting shows";
+  const int32_t left = corner.x;
+  const int32_t top = corner.y;
   // The stored guides are drawn over the painting.
   EXPECT_TRUE(GuideOver(At(opened, left + kGuideX, top + 600))) << std::hex << At(opened, left + kGuideX, top + 600);
   EXPECT_TRUE(GuideOver(At(opened, left + 900, top + kGuideY))) << std::hex << At(opened, left + 900, top + kGuideY);
@@ -271,12 +278,10 @@ TEST_F(ProgramOnDesktop, AGuideSetSavedRenamedInTheManagerAndAppliedBringsItsGui
   ASSERT_NE(main_window.id, 0u) << program.Output() << program.Errors();
   ASSERT_TRUE(program_test::ShowsColourInTheMiddle(main_window.id, 0, std::chrono::seconds(30))) << program.Errors();
   const std::vector<uint32_t> opened = SettledMainWindowPixels(main_window);
-  int32_t left = 0;
-  int32_t top = 0;
-  while (left < 640 && !Bluish(At(opened, left, 512))) ++left;
-  while (top < 512 && !Bluish(At(opened, 640, top))) ++top;
-  ASSERT_LT(left, 640);
-  ASSERT_LT(top, 512);
+  const Point corner = PaintingCorner(opened);
+  ASSERT_GE(corner.x, 0) << "the painting shows";
+  const int32_t left = corner.x;
+  const int32_t top = corner.y;
   const auto shows_guides = [&](const std::vector<uint32_t>& pixels) {
     return GuideOver(At(pixels, left + kGuideX, top + 600)) && GuideOver(At(pixels, left + 900, top + kGuideY));
   };
