@@ -156,6 +156,15 @@ ResultCode CTN5PerspectiveToolPanel::Build(int32_t, int32_t) {
     divisions.suffix = vCString(u"_");
     (void)AddSlider(content->FindById(id), divisions);
   }
+  // Tab goes from one division slider to the other and back.
+  auto* across = dynamic_cast<CTN4Slider*>(FindControl(kFirstDivisions));
+  auto* down = dynamic_cast<CTN4Slider*>(FindControl(kSecondDivisions));
+  if (across != nullptr && down != nullptr) {
+    across->SetNextSlider(down);
+    across->SetPreviousSlider(down);
+    down->SetNextSlider(across);
+    down->SetPreviousSlider(across);
+  }
   CTN4SliderCreator stretch(-1, 1, 1, 0.0f, 1.0f);
   stretch.live = 0;
   stretch.label = TableText(static_cast<uint32_t>(kStretch));

@@ -11,6 +11,7 @@
 
 #include "app/canvas/canvas_stroke_loop.h"
 #include "app/ui/controls/control_test_support.h"
+#include "app/ui/controls/slider.h"
 #include "app/ui/controls/tab_control.h"
 #include "app/ui/ui_managers.h"
 #include "app/ui/ui_test_support.h"
@@ -191,9 +192,17 @@ TEST_F(PerspectivePanelTest, TheOtherTabAsksFirstOnlyWhenWallsWouldGoAndNoPutsIt
   EXPECT_EQ(setups_, std::vector<int32_t>{3}) << "yes with Shift: two points without walls";
 }
 
-TEST_F(PerspectivePanelTest, ADivisionSliderReplacesItsOwnHalfOfThePair) {
+TEST_F(PerspectivePanelTest, ADivisionSliderReplacesItsOwnHalfOfThePairAndTabGoesToTheOther) {
   CTN5PerspectiveToolPanel* panel = Open();
   ASSERT_NE(panel, nullptr);
+  auto* across = dynamic_cast<CTN4Slider*>(panel->FindControl(pp::kFirstDivisions));
+  auto* down = dynamic_cast<CTN4Slider*>(panel->FindControl(pp::kSecondDivisions));
+  ASSERT_NE(across, nullptr);
+  ASSERT_NE(down, nullptr);
+  EXPECT_EQ(across->GetNextSlider(), down);
+  EXPECT_EQ(across->GetPreviousSlider(), down);
+  EXPECT_EQ(down->GetNextSlider(), across);
+  EXPECT_EQ(down->GetPreviousSlider(), across);
   (void)panel->OnValueChanged(panel->FindControl(pp::kSecondDivisions), 0.5f, 1);
   EXPECT_EQ(divisions_[0], 4);
   EXPECT_EQ(divisions_[1], 10);

@@ -102,6 +102,7 @@ void CTN5PresetPane::SelectCurrentToolCategory() {
   CTN3ResourceCollection* collection = GetCollection();
   highlighted_ = -1;
   // The menus and the category rows are those of the tool now in use.
+  ForgetPaneMenu();
   (void)RebuildCategoryList();
   int32_t key = resource_pane::kDefaultType;
   if (collection != nullptr) {

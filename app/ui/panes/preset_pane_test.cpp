@@ -36,6 +36,7 @@
 #include "framework/ui/widget.h"
 #include "framework/ui/widget_effect.h"
 #include "platform/dialogs.h"
+#include "platform/menus.h"
 #include "platform/testing/scoped_environment.h"
 #include "platform/testing/temp_folder.h"
 
@@ -310,11 +311,27 @@ TEST_F(PresetPaneTest, TheCollectionFollowsTheToolAndTheMenuItsCommands) {
   EXPECT_EQ(create->IsActive(), 1);
   EXPECT_NE(Oils()->FindCategoryByKey(pane->GetCurrentType()), nullptr);
 
-  // The sticker spray also imports Photoshop brushes.
+  // The sticker spray also imports Photoshop brushes, and the pane menu
+  // shown once for the oil brush is built again for it.
+  program_->main_window = main_->GetWindowHandle();  // the menus' owner
+  ui_.SetStringTable(ui_test::NewStringTable({{static_cast<uint32_t>(pp::kImportPSBrush), u"Import PS Brush..."}}));
+  auto shown_offers_ps_brushes = [pane]() {
+    plat::HeadlessMenus::Reset();
+    (void)pane->ShowPaneMenu(nullptr);
+    const std::vector<plat::TrackedMenuRecord> menus = plat::HeadlessMenus::TrackedMenus();
+    bool offered = false;
+    for (const auto& item : menus.empty() ? std::vector<plat::MenuRecord::Item>() : menus.back().tree.items)
+      offered = offered || static_cast<int32_t>(item.item.data) == pp::kImportPSBrush;
+    return offered;
+  };
+  EXPECT_FALSE(shown_offers_ps_brushes());
   current_id_ = static_cast<int32_t>(CommandToToolId(static_cast<CommandId>(pp::kStickerSprayCommand)));
   std::vector<int32_t> spray = plain;
   spray.push_back(pp::kImportPSBrush);
   EXPECT_EQ(entries(), spray);
+  (void)pane->HandleMessage(0xFF000039u, &ui_, current_id_, 0, 1);
+  EXPECT_TRUE(shown_offers_ps_brushes());
+  plat::HeadlessMenus::Reset();
 }
 
 TEST_F(PresetPaneTest, TheItemMenusToolboxEntryPutsThatPresetIntoTheToolbox) {

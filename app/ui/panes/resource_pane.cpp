@@ -843,6 +843,11 @@ ResultCode CTN3ResourcePane::OnDismissed(int64_t result) {
 
 // ---- menus ----
 
+void CTN3ResourcePane::ForgetPaneMenu() {
+  delete pane_menu_;
+  pane_menu_ = nullptr;
+}
+
 ResultCode CTN3ResourcePane::ShowPaneMenu(CTN3Control* control) {
   if (pane_menu_ == nullptr) {
     pane_menu_ = new CTextList();

@@ -242,6 +242,9 @@ class CTN3ResourcePane : public CTN5Pane {
   ResultCode ShowCellMenu(CTN3Control* control, int32_t cell_id);
   // The command run with the pane as its target.
   ResultCode RunCommand(uint32_t command);
+  // The pane menu is built again when it next opens: a derived pane whose
+  // entries follow what it shows.
+  void ForgetPaneMenu();
   // A glow or gradient in the tint, grey where the tint is too dull to show.
   static void TintGlow(CWidgetEffectBase* glow, uint32_t tint);
 
