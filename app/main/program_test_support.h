@@ -669,22 +669,24 @@ inline constexpr int kPresetSecondCellX = 380;
 inline constexpr int kPresetGridTop = 90;
 inline constexpr int kPresetCloseX = 449;
 inline constexpr int kPresetCloseY = 35;
-// A preset cell's face in the light shade, and a column of the left cells
-// that passes beside their icons and names.
+// A preset cell's face in the light shade, a column of the left cells that
+// passes beside their icons and names, and the step from a row of cells to
+// the next (a cell and the line between rows, which the glow of a lit cell
+// may wash out to the face's white).
 inline constexpr uint32_t kPresetCellFace = 0xFFFFFFu;
 inline constexpr int kPresetFaceColumnX = 205;
+inline constexpr int kPresetRowStep = 101;
 
 // The rows where a cell's face begins in the preset grid's left column: one
 // a row of cells.
 inline std::vector<int> PresetCellTops(const WindowLook& look) {
   std::vector<int> tops;
   if (look.pixels.empty() || look.width <= kPresetFirstCellX) return tops;
-  bool inside = false;
-  for (int y = kPresetGridTop; y < look.height; ++y) {
-    const bool face = look.At(kPresetFaceColumnX, y) == kPresetCellFace;
-    if (face && !inside) tops.push_back(y);
-    inside = face;
-  }
+  int first = kPresetGridTop;
+  while (first < look.height && look.At(kPresetFaceColumnX, first) != kPresetCellFace) ++first;
+  for (int top = first; top + 30 < look.height && look.At(kPresetFaceColumnX, top + 30) == kPresetCellFace;
+       top += kPresetRowStep)
+    tops.push_back(top);
   return tops;
 }
 
