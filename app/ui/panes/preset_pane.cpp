@@ -117,6 +117,14 @@ void CTN5PresetPane::SelectCurrentToolCategory() {
     ReportError(shown, TextOf(kNoCategoryShownText));
     return;
   }
+  // The docked look's category pop-up offers nothing for a tool without
+  // categories of presets.
+  CTN3Control* popup = FindControl(resource_pane::kCategoryPopupList);
+  CWidget* popup_widget = popup != nullptr ? popup->GetWidget() : nullptr;
+  if (popup_widget != nullptr && popup_widget->GetParent() != nullptr && popup_widget->GetParent()->IsVisible() != 0) {
+    const bool offers = collection != nullptr && collection->GetCategoryCount() > 0;
+    (void)popup->SetActive(offers ? 1 : 0, 1, 0);
+  }
   UpdateCreateButton();
 }
 

@@ -334,6 +334,19 @@ TEST_F(PresetPaneTest, TheCollectionFollowsTheToolAndTheMenuItsCommands) {
   plat::HeadlessMenus::Reset();
 }
 
+TEST_F(PresetPaneTest, DockedItsCategoryPopUpIsOffForAToolWithoutPresets) {
+  CTN5PresetPane* pane = Open();
+  ASSERT_NE(pane, nullptr);
+  ASSERT_EQ(pane->SetListMode(1), kResultSuccess);
+  CTN3Control* popup = pane->FindControl(resource_pane::kCategoryPopupList);
+  ASSERT_NE(popup, nullptr);
+  for (const int32_t tool : {move_.GetToolId(), 4900}) {
+    ToolBecomes(tool);
+    (void)pane->HandleMessage(0xFF000039u, &ui_, tool, 0, 1);
+    EXPECT_EQ(popup->IsActive(), tool == 4900 ? 1 : 0) << tool;
+  }
+}
+
 TEST_F(PresetPaneTest, TheItemMenusToolboxEntryPutsThatPresetIntoTheToolbox) {
   CTN5PresetPane* pane = Open();
   ASSERT_NE(pane, nullptr);
