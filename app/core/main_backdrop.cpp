@@ -584,7 +584,10 @@ int32_t CKDWBackdrop::OnHeartbeat() {
   vCCmdTarget* ui = nullptr;
   CKDWUIManagerLink* link = UILink(&ui);
   if (now - lastCursorUpdate_ > kCursorInterval) {
-    if (link != nullptr) link->UpdateCursor(ui, GetHoverWidget());
+    // A pane lies over this window: the pointer over it is the pane's, not
+    // the canvas's under it.
+    CWidget* const foreign = GetForeignHoverWidget();
+    if (link != nullptr) link->UpdateCursor(ui, foreign != nullptr ? foreign : GetHoverWidget());
     lastCursorUpdate_ = now;
   }
   if (link != nullptr) link->FlushClosedPanes(ui);

@@ -2,7 +2,8 @@
 // canvas the oil brush of a first start shows its outline drawn into the
 // painting's view while the pointer itself is blank; the pencil shows the
 // program's precise cursor picture and the move tool its four arrows; over the
-// strip above the canvas the pointer is the arrow again.
+// strip above the canvas the pointer is the arrow again, and so it is over a
+// pane that floats over the canvas.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -103,6 +104,11 @@ int WaitForOutline(const plat::OtherClientWindow& main_window, int cx, int cy, b
 
 TEST_F(ProgramOnDesktop, ThePointerShowsTheOutlineOverTheCanvasAndTheToolsCursors) {
   tintora_test::TempFolder folder("cursor");
+  // The user's own shortcuts replace the defaults: the tools' keys as well.
+  program_test::WriteUserShortcuts(folder.root(), u"Toggle Toolbox:\tKey=T, Ctrl=Off, Shift=Off, Alt=Off, \r\n"
+                                                  u"Oil Brush:\tKey=B, Ctrl=Off, Shift=Off, Alt=Off, \r\n"
+                                                  u"Pencil:\tKey=P, Ctrl=Off, Shift=Off, Alt=Off, \r\n"
+                                                  u"Move:\tKey=M, Ctrl=Off, Shift=Off, Alt=Off, \r\n");
   StartedProgram program(folder.root(), true);
   ASSERT_TRUE(program.Started());
   const plat::OtherClientWindow main_window = WaitForMainWindow(program);
@@ -139,6 +145,22 @@ TEST_F(ProgramOnDesktop, ThePointerShowsTheOutlineOverTheCanvasAndTheToolsCursor
   PressKey("b");
   EXPECT_TRUE(WaitForCursor(Blank).IsBlank()) << "the oil brush's outline again";
   EXPECT_GT(WaitForOutline(main_window, kCanvasX, kCanvasY, true), 20);
+
+  // A pane over the canvas is no canvas either: the arrow over it, the
+  // outline again once the pointer is back on the painting.
+  PressKey("t");
+  const plat::OtherClientWindow pane = program_test::WaitForPaneWindow(main_window);
+  ASSERT_NE(pane.id, 0u) << "the toolbox pane opens";
+  program_test::WaitForWindowDrawn(pane);
+  MoveTo(main_window, (pane.rect.left + pane.rect.right) / 2 - main_window.rect.left,
+         (pane.rect.top + pane.rect.bottom) / 2 - main_window.rect.top);
+  EXPECT_TRUE(PointsFromTheTopLeft(WaitForCursor(PointsFromTheTopLeft))) << "the arrow over the pane";
+  MoveTo(main_window, kCanvasX, kCanvasY);
+  if (kCanvasX >= pane.rect.left - main_window.rect.left && kCanvasX < pane.rect.right - main_window.rect.left &&
+      kCanvasY >= pane.rect.top - main_window.rect.top && kCanvasY < pane.rect.bottom - main_window.rect.top) {
+    MoveTo(main_window, kWidth - 200, kCanvasY);
+  }
+  EXPECT_TRUE(WaitForCursor(Blank).IsBlank()) << "the outline's blank pointer back on the canvas";
 
   program_test::CloseAndExpectCleanEnd(program, main_window);
 }
