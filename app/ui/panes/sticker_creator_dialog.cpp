@@ -216,9 +216,6 @@ ResultCode CTN3StickerCreatorDialog::Build(int32_t, int32_t) {
     if (CWidget* slot = row.row->FindById(kSlot)) row.slot = AddBorderlessButton(slot, kSlot, 0, -1);
     if (CWidget* load = row.row->FindById(kLoadButton)) row.load = AddBorderlessButton(load, kLoadButton, 0, -1);
     if (CWidget* clear = row.row->FindById(kClearButton)) row.clear = AddBorderlessButton(clear, kClearButton, 0, -1);
-    row.row->SetUserObject(0, row.slot);
-    row.row->SetUserObject(1, row.load);
-    row.row->SetUserObject(2, row.clear);
     row.thumbnail = dynamic_cast<CImWidget*>(row.row->FindById(kThumbnail));
     row.mark = row.row->FindById(kMark);
     if (auto* label = dynamic_cast<CTxWidget*>(row.row->FindById(kRowLabel))) (void)textWidgets.Add(label);
@@ -768,13 +765,15 @@ ResultCode CTN3StickerCreatorDialog::OpenSheetFile() {
   source_ = new vCFRef(file);
   if (CTxEdWidget* entry = GetNameEntry()) (void)entry->SetText(file.ExtractName(), 1, 0);
   if (CTN3ResourceCollection* collection = Collection(); collection != nullptr && popup_ != nullptr) {
+    // A file in a category's folder, of the user's or the built-in side.
     const vCString folder = file.GetFolder();
-    for (int32_t i = 0; i < collection->GetCategoryCount(); ++i) {
-      CTN3ResourceCategory* category = collection->GetCategoryAt(i);
-      vCFolderRef* own = category != nullptr ? category->GetFolder(0) : nullptr;
-      if (own == nullptr || !SameTextIgnoringCase(own->GetPath(), folder)) continue;
-      (void)popup_->SelectByText(LastComponent(folder), 0);
-      break;
+    const vCString name = LastComponent(folder);
+    const vCString parent = folder.Left(std::max(0, folder.GetLength() - name.GetLength() - 1));
+    const vCFolderRef* roots[] = {collection->GetUserFolder(), collection->GetBuiltInFolder()};
+    bool in_root = false;
+    for (const vCFolderRef* root : roots) in_root = in_root || (root != nullptr && SameTextIgnoringCase(root->GetPath(), parent));
+    if (in_root && !name.IsEmpty() && collection->FindCategoryByName(name) != nullptr) {
+      (void)popup_->SelectByText(name, 0);
     }
   }
   RefreshPane();
