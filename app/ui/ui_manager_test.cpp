@@ -291,10 +291,11 @@ TEST_F(UIManagerTest, OwnCasesThatEndTheMessage) {
   ASSERT_EQ(backbone_.Of(ui_msg::kForwardedToBackbone).size(), 1u);
   EXPECT_EQ(backbone_.Of(ui_msg::kForwardedToBackbone)[0].param, 7);
   EXPECT_EQ(Names(log_, ui_msg::kToBackboneFromUI).size(), 2u);
-  // The sticker import dialog is made on its first message, which it alone hears.
-  EXPECT_EQ(Send(ui_msg::kStickerImport), kResultSuccess);
+  // The sticker import dialog is made on its first message, which it alone
+  // hears; without the program's layouts it has no panel to show.
+  EXPECT_EQ(Send(ui_msg::kStickerImport), kResultResourceNotFound);
   EXPECT_EQ(manager_.GetRegister().count, 2);
-  EXPECT_EQ(Send(ui_msg::kStickerImport), kResultSuccess);
+  EXPECT_EQ(Send(ui_msg::kStickerImport), kResultResourceNotFound);
   EXPECT_EQ(manager_.GetRegister().count, 2);
   // The sound request and the save prompt's answers stop at the UI manager.
   for (uint32_t message : {ui_msg::kStickerImport, ui_msg::kPlaySound, ui_msg::kSavePromptSaved,

@@ -23,6 +23,7 @@
 #include "app/document/resource_collection.h"
 #include "app/ui/shortcut_manager.h"
 #include "app/ui/stencil_library.h"
+#include "app/ui/sticker_import_dialog.h"
 #include "app/ui/swatch_manager.h"
 #include "app/ui/toolbox/toolbox.h"
 #include "app/ui/toolbox/workbench.h"
@@ -111,5 +112,3 @@ class CTN3ReferenceManager : public CTN3UIBaseObject, public CCanvasReferences {
   vCArray<CTN2Reference*> references_;  // owned
 };
 
-// The sticker import dialog, made on its first message.
-class CStickerImportDlg : public CTN3UIBaseObject {};

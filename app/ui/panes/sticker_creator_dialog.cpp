@@ -123,6 +123,15 @@ Rect ShownRect(Point picture, Point preview) {
   return {left, top, left + static_cast<int32_t>(w), top + static_cast<int32_t>(h)};
 }
 
+ResultCode DrawPlaneInto(CImage* picture, const Rect& within, CImageBase* plane) {
+  if (picture == nullptr || plane == nullptr || within.IsEmpty()) return kResultSuccess;
+  CImNav into(picture, &within);
+  CImNavBase source(plane);
+  if (into.IsValid() == 0 || source.IsValid() == 0) return kResultOutOfMemory;
+  if (plane->GetBitsPerPixel() == 32) return ResampleNavigator(&into, &source);
+  return ScaledCopy(&into, &source, 1);
+}
+
 }  // namespace sticker_creator
 
 using namespace sticker_creator;
@@ -469,14 +478,7 @@ void CTN3StickerCreatorDialog::ShowPlaneInPreview(int32_t plane) {
   ClearPreview();
   CImage* picture = preview_->GetImage();
   if (picture == nullptr || within.IsEmpty()) return;
-  CImNav into(picture, &within);
-  CImNavBase source(image);
-  if (into.IsValid() == 0 || source.IsValid() == 0) return;
-  if (image->GetBitsPerPixel() == 32) {
-    (void)ResampleNavigator(&into, &source);
-  } else {
-    (void)ScaledCopy(&into, &source, 1);
-  }
+  (void)DrawPlaneInto(picture, within, image);
   (void)preview_->UpdateAndInvalidate(1);
 }
 

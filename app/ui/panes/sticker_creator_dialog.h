@@ -26,6 +26,8 @@
 #include "framework/core/path.h"
 #include "framework/core/wide_string.h"
 
+class CImage;
+class CImageBase;
 class CImWidget;
 class CStickerManager;
 class CStickerSheet;
@@ -80,6 +82,9 @@ float PositionOfCount(int32_t count);
 // The part of the picture's rectangle (0, 0, w, h) shown in a preview of
 // the size: the picture never enlarged, its aspect kept, centred.
 Rect ShownRect(Point picture, Point preview);
+// The plane drawn into the rectangle of the picture: a colour plane
+// resampled, a map by its averaging scaled copy.
+ResultCode DrawPlaneInto(CImage* picture, const Rect& within, CImageBase* plane);
 }  // namespace sticker_creator
 
 class CTN3StickerCreatorDialog : public CTN5Pane {
