@@ -4,11 +4,13 @@
 #include <cmath>
 
 #include "app/layers/sticker_sheet.h"
+#include "framework/core/file_stream.h"
 #include "framework/core/file_utils.h"
 #include "framework/core/mem_file.h"
 #include "framework/imaging/image.h"
 #include "framework/imaging/image_copy.h"
 #include "framework/imaging/image_depths.h"
+#include "framework/imaging/image_format_dispatch.h"
 #include "framework/imaging/pixel_navigator.h"
 
 namespace {
@@ -78,6 +80,22 @@ void CStickerPlaneSet::ClearPlane(int32_t plane) {
 void CStickerPlaneSet::FreePlanes() {
   for (int32_t plane = 0; plane < kStickerPlaneCount; ++plane) ClearPlane(plane);
   (void)kept_.SetCount(0);
+}
+
+ResultCode CStickerPlaneSet::LoadPlaneFile(int32_t plane, const vCFPath& file) {
+  if (plane < 0 || plane >= kStickerPlaneCount) return kResultBadParameter;
+  vCFile stream;
+  const ResultCode opened = stream.Open(&file, 0);
+  if (opened != kResultSuccess) return opened;
+  ResultCode code = kResultInvalidFile;
+  if (IsSupportedImage(&stream) != 0) {
+    CImageBase* image = NewPlane(plane);
+    code = image == nullptr ? kResultOutOfMemory : stream.Rewind();
+    if (code == kResultSuccess) code = LoadImageFromStream(&stream, image, nullptr);
+    if (code != kResultSuccess) ClearPlane(plane);
+  }
+  (void)stream.Close();
+  return code;
 }
 
 int32_t CStickerPlaneSet::FirstFilledPlane() const {

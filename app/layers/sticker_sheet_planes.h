@@ -43,6 +43,10 @@ class CStickerPlaneSet {
   CImageBase* NewPlane(int32_t plane);
   void ClearPlane(int32_t plane);
   void FreePlanes();
+  // The picture of the file into the plane: the open's error or 17 for a
+  // file no codec reads (the plane as it was), else the decoding's result
+  // (the plane empty after a failure).
+  ResultCode LoadPlaneFile(int32_t plane, const vCFPath& file);
   // The first plane holding a picture in the order the rows are tried
   // (0, 4, 1, 5, 2, 6, 3, 7), or -1.
   int32_t FirstFilledPlane() const;

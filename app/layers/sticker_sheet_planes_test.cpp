@@ -10,6 +10,7 @@
 #include "framework/core/mem_file.h"
 #include "framework/imaging/image.h"
 #include "framework/imaging/image_copy.h"
+#include "framework/imaging/image_format_dispatch.h"
 #include "platform/testing/temp_folder.h"
 
 namespace {
@@ -236,6 +237,25 @@ TEST(StickerPlaneSetTest, AnAreaTooLargeToLayOutIsRefusedWithThePlanesKept) {
   ASSERT_NE(planes.GetPlane(0), nullptr);
   EXPECT_EQ(planes.GetPlane(0)->GetWidth(), 10);
   sheet->Release();
+}
+
+TEST(StickerPlaneSetTest, APictureFileFillsAPlaneAndOtherFilesLeaveItAsItWas) {
+  sticker_test::StickerStrings strings;
+  tintora_test::TempFolder folder("plane-file");
+  folder.Make("words.png", "not a picture at all");
+  CImage* picture = MakeImage(12, 8, Where);
+  const vCFRef png(vCString(folder.Path("picture.png").c_str()));
+  ASSERT_EQ(SaveImageToFile(&png, picture, vCString(u"PNG"), nullptr), kResultSuccess);
+  picture->destroy(1);
+  CStickerPlaneSet planes(30);
+  ASSERT_EQ(planes.LoadPlaneFile(1, png), kResultSuccess);
+  ASSERT_NE(planes.GetPlane(1), nullptr);
+  EXPECT_EQ(planes.GetPlane(1)->GetBitsPerPixel(), 8) << "a map plane takes the picture as 8 bits";
+  EXPECT_EQ(planes.GetPlane(1)->GetWidth(), 12);
+  EXPECT_EQ(planes.LoadPlaneFile(1, vCFRef(vCString(folder.Path("words.png").c_str()))), kResultInvalidFile);
+  EXPECT_NE(planes.LoadPlaneFile(1, vCFRef(vCString(folder.Path("none.png").c_str()))), kResultSuccess);
+  ASSERT_NE(planes.GetPlane(1), nullptr);
+  EXPECT_EQ(planes.GetPlane(1)->GetWidth(), 12) << "the plane as it was";
 }
 
 TEST(StickerSheetFileTest, ASheetIsWrittenWholeOrTheOldFileStays) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/layers/sticker_sheet.h"
+#include "framework/core/file_stream.h"
 #include "framework/core/file_types.h"
 #include "framework/core/mem_file.h"
 #include "framework/core/string_table.h"
@@ -126,6 +127,27 @@ inline std::vector<uint8_t> WordBytes(std::initializer_list<uint32_t> values) {
   std::vector<uint8_t> out;
   for (uint32_t v : values) PutWord(out, v);
   return out;
+}
+
+// The sheet as the bytes of its file (header and record).
+inline std::string SheetFileBytes(CStickerSheet* sheet) {
+  vCMemFile bytes;
+  EXPECT_EQ(sheet->Write(&bytes, 1), kResultSuccess);
+  const uint8_t* data = bytes.OwnedBlockData();
+  return data == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(data), static_cast<size_t>(bytes.GetLength()));
+}
+// The sheet of the file at the path (the program's form), read whole; null
+// when it is none.
+inline CStickerSheet* ReadSheetFile(const std::u16string& path) {
+  vCFRef file(vCString(path.c_str()));
+  vCFile stream;
+  if (stream.Open(&file, 0) != kResultSuccess) return nullptr;
+  auto* sheet = new CStickerSheet();
+  const ResultCode read = sheet->Read(&stream);
+  (void)stream.Close();
+  if (read == kResultSuccess) return sheet;
+  sheet->Release();
+  return nullptr;
 }
 
 }  // namespace sticker_test

@@ -249,26 +249,8 @@ void CStickerImportDlg::Select(int32_t plane) {
 }
 
 ResultCode CStickerImportDlg::LoadPlaneImage(const vCFPath& file, int32_t plane) {
-  if (plane < 0 || plane >= kStickerPlaneCount) return kResultBadParameter;
-  vCFile stream;
-  const ResultCode opened = stream.Open(&file, 0);
-  if (opened != kResultSuccess) return opened;
-  if (IsSupportedImage(&stream) == 0) {
-    (void)stream.Close();
-    return kResultInvalidFile;
-  }
-  CImageBase* image = planes_.NewPlane(plane);
-  if (image == nullptr) {
-    (void)stream.Close();
-    return kResultOutOfMemory;
-  }
-  (void)stream.Rewind();
-  const ResultCode read = LoadImageFromStream(&stream, image, nullptr);
-  (void)stream.Close();
-  if (read != kResultSuccess) {
-    planes_.ClearPlane(plane);
-    return read;
-  }
+  const ResultCode code = planes_.LoadPlaneFile(plane, file);
+  if (code != kResultSuccess) return code;
   image_file_.Assign(file);
   SetRowText(plane, file.GetFileName());
   Select(plane);
@@ -334,21 +316,7 @@ void CStickerImportDlg::DrawGridLines() {
   const Point offset{preview_->GetPosition().x - grid_->GetPosition().x,
                      preview_->GetPosition().y - grid_->GetPosition().y};
   const Rect r{shown_.left + offset.x, shown_.top + offset.y, shown_.right + offset.x, shown_.bottom + offset.y};
-  const Point grid = planes_.GetGrid();
-  CImNav nav(lines);
-  if (nav.IsValid() != 0) {
-    for (int32_t i = 0; i <= grid.x; ++i) {
-      const int32_t x = r.left - 1 + i * (r.Width() + 1) / grid.x;
-      if (x < 0 || x >= width) continue;
-      for (int32_t y = std::max(r.top - 1, 0); y < std::min(r.bottom + 1, height); ++y) nav.GetRow(y)[x] = kGridColour;
-    }
-    for (int32_t j = 0; j <= grid.y; ++j) {
-      const int32_t y = r.top - 1 + j * (r.Height() + 1) / grid.y;
-      if (y < 0 || y >= height) continue;
-      CPixel* row = nav.GetRow(y);
-      for (int32_t x = std::max(r.left - 1, 0); x < std::min(r.right + 1, width); ++x) row[x] = kGridColour;
-    }
-  }
+  sticker_creator::DrawGridLines(lines, r, planes_.GetGrid(), kGridColour, false);
   (void)grid_->SetImage(lines, 0, 0);
   (void)grid_->UpdateAndInvalidate(1);
 }

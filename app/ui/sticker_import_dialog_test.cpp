@@ -73,22 +73,9 @@ class StickerImporterTest : public control_test::ResourceControlTest {
     return folder_.Path(relative);
   }
   void WriteSheet(const std::string& relative, CStickerSheet* sheet) {
-    vCMemFile bytes;
-    ASSERT_EQ(sheet->Write(&bytes, 1), kResultSuccess);
-    folder_.Make(relative, std::string(reinterpret_cast<const char*>(bytes.OwnedBlockData()),
-                                       static_cast<size_t>(bytes.GetLength())));
+    folder_.Make(relative, sticker_test::SheetFileBytes(sheet));
   }
-  CStickerSheet* ReadSheet(const std::string& relative) {
-    vCFRef file(vCString(folder_.Path(relative).c_str()));
-    vCFile stream;
-    if (stream.Open(&file, 0) != kResultSuccess) return nullptr;
-    auto* sheet = new CStickerSheet();
-    const ResultCode read = sheet->Read(&stream);
-    (void)stream.Close();
-    if (read == kResultSuccess) return sheet;
-    sheet->Release();
-    return nullptr;
-  }
+  CStickerSheet* ReadSheet(const std::string& relative) { return sticker_test::ReadSheetFile(folder_.Path(relative)); }
   std::u16string RowText(int32_t plane) {
     auto* text = dynamic_cast<CTxWidget*>(importer_->GetPanel()->FindById(si::kFirstRowText + plane));
     vCString out;
@@ -173,6 +160,14 @@ TEST_F(StickerImporterTest, OkCutsThePicturesIntoASheetFile) {
   EXPECT_EQ(importer_->GetShownRect(), (Rect{100, 120, 200, 180}));
   TypeCount(0, u"3");
   TypeCount(1, u"2");
+  // The grid over the shown picture only, the overlay 22 pixels out from
+  // the preview.
+  auto* overlay = dynamic_cast<CImWidget*>(importer_->GetPanel()->FindById(si::kGridOverlay));
+  ASSERT_NE(overlay, nullptr);
+  ASSERT_NE(overlay->GetImage(), nullptr);
+  for (const int32_t x : {121, 154, 188, 222}) EXPECT_NE(sticker_test::PixelAt(overlay->GetImage(), x, 150), 0u) << x;
+  EXPECT_EQ(sticker_test::PixelAt(overlay->GetImage(), 154, 100), 0u) << "above the picture";
+  EXPECT_EQ(sticker_test::PixelAt(overlay->GetImage(), 155, 150), 0u);
   importer_->answers = {folder_.Path("Cut")};
   Click(si::kOK);
   EXPECT_FALSE(importer_->IsShowing());

@@ -132,6 +132,28 @@ ResultCode DrawPlaneInto(CImage* picture, const Rect& within, CImageBase* plane)
   return ScaledCopy(&into, &source, 1);
 }
 
+void DrawGridLines(CImage* lines, const Rect& r, Point grid, uint32_t colour, bool across) {
+  CImNav nav(lines);
+  if (nav.IsValid() == 0 || grid.x <= 0 || grid.y <= 0) return;
+  const int32_t width = lines->GetWidth();
+  const int32_t height = lines->GetHeight();
+  const int32_t top = across ? 0 : std::max(r.top - 1, 0);
+  const int32_t bottom = across ? height : std::min(r.bottom + 1, height);
+  const int32_t left = across ? 0 : std::max(r.left - 1, 0);
+  const int32_t right = across ? width : std::min(r.right + 1, width);
+  for (int32_t i = 0; i <= grid.x; ++i) {
+    const int32_t x = r.left - 1 + i * (r.Width() + 1) / grid.x;
+    if (x < 0 || x >= width) continue;
+    for (int32_t y = top; y < bottom; ++y) nav.GetRow(y)[x] = colour;
+  }
+  for (int32_t j = 0; j <= grid.y; ++j) {
+    const int32_t y = r.top - 1 + j * (r.Height() + 1) / grid.y;
+    if (y < 0 || y >= height) continue;
+    CPixel* row = nav.GetRow(y);
+    for (int32_t x = left; x < right; ++x) row[x] = colour;
+  }
+}
+
 }  // namespace sticker_creator
 
 using namespace sticker_creator;
@@ -357,26 +379,15 @@ int32_t CTN3StickerCreatorDialog::PlaneOfControl(const CTN3Control* control, int
 }
 
 ResultCode CTN3StickerCreatorDialog::PutImageInPlane(const vCFPath& file, int32_t plane) {
-  vCFile stream;
-  const ResultCode opened = stream.Open(&file, 0);
-  if (opened != kResultSuccess) {
-    ReportError(opened, LoadAppString(kNotOpenedText));
-    return opened;
-  }
-  if (IsSupportedImage(&stream) == 0) {
-    (void)stream.Close();
-    ReportError(kResultFileReadWriteError, LoadAppString(kNotAPictureText));
+  const ResultCode code = planes_.LoadPlaneFile(plane, file);
+  if (code == kResultInvalidFile) {
+    ReportError(kResultFileReadWriteError, FileMessageText(LoadAppString(kNotAPictureText), file.GetPath()));
     return kResultFileReadWriteError;
   }
-  CImageBase* image = planes_.NewPlane(plane);
-  if (image == nullptr) {
-    (void)stream.Close();
-    return kResultCreateFailed;
+  if (code != kResultSuccess) {
+    ReportError(code, FileMessageText(LoadAppString(kNotOpenedText), file.GetPath()));
+    return code;
   }
-  (void)stream.Rewind();
-  const ResultCode decoded = LoadImageFromStream(&stream, image, nullptr);
-  (void)stream.Close();
-  if (decoded != kResultSuccess) return decoded;
   UpdateThumbnails(plane);
   UpdateClearButtons(plane);
   SelectPlaneRow(plane, 0);
@@ -538,23 +549,7 @@ void CTN3StickerCreatorDialog::DrawGrid(int32_t redraw) {
   lines->ClearPixels();
   const Point at = preview_->GetPosition();
   const Rect r{shown_.left - at.x, shown_.top - at.y, shown_.right - at.x, shown_.bottom - at.y};
-  const int32_t x0 = r.left - 1;
-  const int32_t y0 = r.top - 1;
-  const Point grid = planes_.GetGrid();
-  CImNav nav(lines);
-  if (nav.IsValid() != 0) {
-    for (int32_t i = 0; i <= grid.x; ++i) {
-      const int32_t x = i * (r.right - x0) / grid.x + x0;
-      if (x < 0 || x >= width) continue;
-      for (int32_t y = 0; y < height; ++y) nav.GetRow(y)[x] = kGridColour;
-    }
-    for (int32_t j = 0; j <= grid.y; ++j) {
-      const int32_t y = j * (r.bottom - y0) / grid.y + y0;
-      if (y < 0 || y >= height) continue;
-      CPixel* row = nav.GetRow(y);
-      for (int32_t x = 0; x < width; ++x) row[x] = kGridColour;
-    }
-  }
+  DrawGridLines(lines, r, planes_.GetGrid(), kGridColour, true);
   (void)grid_->SetImage(lines, 0, 0);
   (void)grid_->UpdateAndInvalidate(redraw);
 }

@@ -23,6 +23,7 @@
 #include "app/ui/panes/pane_factory.h"
 #include "app/ui/panes/yes_no_dialog.h"
 #include "app/ui/ui_test_support.h"
+#include "framework/ui/image_widget.h"
 #include "framework/core/file_stream.h"
 #include "framework/core/text_list.h"
 #include "framework/imaging/image.h"
@@ -113,24 +114,11 @@ class StickerCreatorDialogTest : public control_test::ResourceControlTest {
   // A sheet file of one sticker with the GUID's first byte.
   void WriteSheet(const std::string& relative, uint8_t guid) {
     CStickerSheet* sheet = sticker_test::MakeSheet({{20, 20}}, guid);
-    vCMemFile bytes;
-    ASSERT_EQ(sheet->Write(&bytes, 1), kResultSuccess);
+    folder_.Make(relative, sticker_test::SheetFileBytes(sheet));
     sheet->Release();
-    folder_.Make(relative, std::string(reinterpret_cast<const char*>(bytes.OwnedBlockData()),
-                                       static_cast<size_t>(bytes.GetLength())));
   }
   // The sheet of the file, read whole; null when it is none.
-  CStickerSheet* ReadSheet(const std::string& relative) {
-    vCFRef file(vCString(folder_.Path(relative).c_str()));
-    vCFile stream;
-    if (stream.Open(&file, 0) != kResultSuccess) return nullptr;
-    auto* sheet = new CStickerSheet();
-    const ResultCode read = sheet->Read(&stream);
-    (void)stream.Close();
-    if (read == kResultSuccess) return sheet;
-    sheet->Release();
-    return nullptr;
-  }
+  CStickerSheet* ReadSheet(const std::string& relative) { return sticker_test::ReadSheetFile(folder_.Path(relative)); }
   int32_t KeyOf(const char16_t* name) {
     CTN3ResourceCategory* category = collection_->FindCategoryByName(vCString(name));
     return category != nullptr ? category->GetKey() : -1;
@@ -208,6 +196,12 @@ TEST_F(StickerCreatorDialogTest, APictureIsCutIntoASheetInTheChosenCategory) {
   ASSERT_EQ(dialog->OnValueChanged(dialog->GetSlider(0), sc::PositionOfCount(3), 1), kResultHandled);
   ASSERT_EQ(dialog->OnValueChanged(dialog->GetSlider(1), sc::PositionOfCount(2), 1), kResultHandled);
   EXPECT_EQ(dialog->GetPlanes().GetGrid(), (Point{3, 2}));
+  // The grid over the shown picture, (100, 120) to (200, 180) of the preview.
+  CImage* lines = dialog->GetGridOverlay()->GetImage();
+  ASSERT_NE(lines, nullptr);
+  for (const int32_t x : {99, 132, 166, 200}) EXPECT_EQ(sticker_test::PixelAt(lines, x, 10), 0xFFA8A8A8u) << x;
+  for (const int32_t y : {119, 149, 180}) EXPECT_EQ(sticker_test::PixelAt(lines, 10, y), 0xFFA8A8A8u) << y;
+  EXPECT_EQ(sticker_test::PixelAt(lines, 131, 10), 0u);
   Type(dialog, u"  Garden/Bed ");
   Commit(dialog);
   EXPECT_FALSE(StillOpen());
