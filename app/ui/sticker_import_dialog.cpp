@@ -304,21 +304,11 @@ ResultCode CStickerImportDlg::ShowPlane(int32_t plane) {
 
 void CStickerImportDlg::DrawGridLines() {
   if (grid_ == nullptr || preview_ == nullptr) return;
-  const int32_t width = grid_->GetWidth();
-  const int32_t height = grid_->GetHeight();
-  auto* lines = new CImage(width, height);
-  if (lines == nullptr || lines->HasPixels() == 0) {
-    if (lines != nullptr) lines->destroy(1);
-    return;
-  }
-  lines->ClearPixels();
   // The shown picture in the overlay's own pixels.
   const Point offset{preview_->GetPosition().x - grid_->GetPosition().x,
                      preview_->GetPosition().y - grid_->GetPosition().y};
   const Rect r{shown_.left + offset.x, shown_.top + offset.y, shown_.right + offset.x, shown_.bottom + offset.y};
-  sticker_creator::DrawGridLines(lines, r, planes_.GetGrid(), kGridColour, false);
-  (void)grid_->SetImage(lines, 0, 0);
-  (void)grid_->UpdateAndInvalidate(1);
+  sticker_creator::ShowGridLines(grid_, r, planes_.GetGrid(), kGridColour, false, 1);
 }
 
 ResultCode CStickerImportDlg::BuildSheet(CStickerSheet* sheet) const { return planes_.SliceIntoSheet(sheet); }

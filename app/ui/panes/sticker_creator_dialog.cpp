@@ -132,11 +132,21 @@ ResultCode DrawPlaneInto(CImage* picture, const Rect& within, CImageBase* plane)
   return ScaledCopy(&into, &source, 1);
 }
 
-void DrawGridLines(CImage* lines, const Rect& r, Point grid, uint32_t colour, bool across) {
+void ShowGridLines(CImWidget* overlay, const Rect& r, Point grid, uint32_t colour, bool across, int32_t refresh) {
+  if (overlay == nullptr || grid.x <= 0 || grid.y <= 0) return;
+  const int32_t width = overlay->GetWidth();
+  const int32_t height = overlay->GetHeight();
+  auto* lines = new CImage(width, height);
+  if (lines == nullptr || lines->HasPixels() == 0) {
+    if (lines != nullptr) lines->destroy(1);
+    return;
+  }
+  lines->ClearPixels();
   CImNav nav(lines);
-  if (nav.IsValid() == 0 || grid.x <= 0 || grid.y <= 0) return;
-  const int32_t width = lines->GetWidth();
-  const int32_t height = lines->GetHeight();
+  if (nav.IsValid() == 0) {
+    lines->destroy(1);
+    return;
+  }
   const int32_t top = across ? 0 : std::max(r.top - 1, 0);
   const int32_t bottom = across ? height : std::min(r.bottom + 1, height);
   const int32_t left = across ? 0 : std::max(r.left - 1, 0);
@@ -152,6 +162,9 @@ void DrawGridLines(CImage* lines, const Rect& r, Point grid, uint32_t colour, bo
     CPixel* row = nav.GetRow(y);
     for (int32_t x = left; x < right; ++x) row[x] = colour;
   }
+  (void)nav.Detach();
+  (void)overlay->SetImage(lines, 0, 0);
+  (void)overlay->UpdateAndInvalidate(refresh);
 }
 
 }  // namespace sticker_creator
@@ -539,19 +552,9 @@ void CTN3StickerCreatorDialog::UpdateClearButtons(int32_t plane) {
 
 void CTN3StickerCreatorDialog::DrawGrid(int32_t redraw) {
   if (grid_ == nullptr || preview_ == nullptr) return;
-  const int32_t width = grid_->GetWidth();
-  const int32_t height = grid_->GetHeight();
-  auto* lines = new CImage(width, height);
-  if (lines == nullptr || lines->HasPixels() == 0) {
-    if (lines != nullptr) lines->destroy(1);
-    return;
-  }
-  lines->ClearPixels();
   const Point at = preview_->GetPosition();
   const Rect r{shown_.left - at.x, shown_.top - at.y, shown_.right - at.x, shown_.bottom - at.y};
-  DrawGridLines(lines, r, planes_.GetGrid(), kGridColour, true);
-  (void)grid_->SetImage(lines, 0, 0);
-  (void)grid_->UpdateAndInvalidate(redraw);
+  ShowGridLines(grid_, r, planes_.GetGrid(), kGridColour, true, redraw);
 }
 
 void CTN3StickerCreatorDialog::SetGrid(int32_t columns, int32_t rows) {

@@ -85,10 +85,10 @@ Rect ShownRect(Point picture, Point preview);
 // The plane drawn into the rectangle of the picture: a colour plane
 // resampled, a map by its averaging scaled copy.
 ResultCode DrawPlaneInto(CImage* picture, const Rect& within, CImageBase* plane);
-// The grid's lines into the picture over the rectangle, a pixel wide from
-// a pixel before it to its end: across the whole picture with across set,
-// else over the rectangle alone.
-void DrawGridLines(CImage* lines, const Rect& r, Point grid, uint32_t colour, bool across);
+// The overlay's picture anew: the grid's lines over the rectangle (in the
+// overlay's pixels), a pixel wide from a pixel before it to its end, across
+// the whole overlay with across set, else over the rectangle alone.
+void ShowGridLines(CImWidget* overlay, const Rect& r, Point grid, uint32_t colour, bool across, int32_t refresh);
 }  // namespace sticker_creator
 
 class CTN3StickerCreatorDialog : public CTN5Pane {
