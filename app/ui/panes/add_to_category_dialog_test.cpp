@@ -17,6 +17,7 @@
 #include "app/ui/controls/popup_list.h"
 #include "app/ui/controls/text_edit.h"
 #include "app/ui/panes/pane_factory.h"
+#include "app/ui/panes/pane_test_support.h"
 #include "app/ui/panes/string_prompt.h"
 #include "app/ui/panes/yes_no_dialog.h"
 #include "app/ui/ui_setup_records.h"
@@ -108,19 +109,8 @@ class AddToCategoryDialogTest : public control_test::ResourceControlTest {
   static void Type(CTN4AddToCategoryDialog* dialog, const char16_t* name) {
     ASSERT_EQ(dialog->GetNameEntry()->SetText(vCString(name), 1, 0), kResultSuccess);
   }
-  // The title of the question or notice showing, -1 for none.
-  int32_t QuestionShowing() {
-    CTN5Pane* question = ui_.GetPane(kYesNoDialogPaneId);
-    return question != nullptr && question->IsShown() ? question->titleStringId : -1;
-  }
-  void Answer(int32_t first) {
-    auto* question = dynamic_cast<CTN3YesNoDialog*>(ui_.GetPane(kYesNoDialogPaneId));
-    ASSERT_NE(question, nullptr);
-    // 3: the question has gone.
-    ASSERT_EQ(question->ChooseAnswer(first != 0 ? CTN3YesNoDialog::kFirstButtonId : CTN3YesNoDialog::kSecondButtonId),
-              3);
-    ui_.FlushClosedPanes();
-  }
+  int32_t QuestionShowing() { return ui_test::QuestionShowing(ui_); }
+  void Answer(int32_t first) { ui_test::AnswerQuestion(ui_, first); }
   std::u16string UserPath(const char* relative) const { return folder_.Path("user/" + std::string(relative)); }
 
   ui_test::AppStrings strings_{{{0xB2D06019u, u"Untitled"}, {0xB2D0613Du, u"An item named | is there."}}};

@@ -13,6 +13,8 @@
 
 #include "app/ui/panes/pane.h"
 #include "app/ui/panes/pane_factory.h"
+#include "app/ui/panes/yes_no_dialog.h"
+#include "app/ui/ui_manager.h"
 #include "framework/core/mem_file.h"
 #include "framework/core/resource_file.h"
 #include "framework/core/resource_test_support.h"
@@ -20,6 +22,20 @@
 #include "framework/ui/widget_resource_test_support.h"
 
 namespace ui_test {
+
+// The title of the question or notice the yes/no dialog shows, -1 for none.
+inline int32_t QuestionShowing(CTN3UIManager& ui) {
+  CTN5Pane* question = ui.GetPane(kYesNoDialogPaneId);
+  return question != nullptr && question->IsShown() ? question->titleStringId : -1;
+}
+// The question answered with its first button, or its second; it has gone
+// after (3).
+inline void AnswerQuestion(CTN3UIManager& ui, int32_t first) {
+  auto* question = dynamic_cast<CTN3YesNoDialog*>(ui.GetPane(kYesNoDialogPaneId));
+  ASSERT_NE(question, nullptr);
+  ASSERT_EQ(question->ChooseAnswer(first != 0 ? CTN3YesNoDialog::kFirstButtonId : CTN3YesNoDialog::kSecondButtonId), 3);
+  ui.FlushClosedPanes();
+}
 
 // The bar is 40 high across the bottom of the frame; its sections are 90 by
 // 24, 8 below its top. The title bar is 30 high with sections 24 wide; the

@@ -21,6 +21,7 @@
 #include "app/ui/controls/slider.h"
 #include "app/ui/controls/toggle_control.h"
 #include "app/ui/panes/pane_factory.h"
+#include "app/ui/panes/pane_test_support.h"
 #include "app/ui/panes/yes_no_dialog.h"
 #include "app/ui/ui_test_support.h"
 #include "framework/ui/image_widget.h"
@@ -148,17 +149,8 @@ class StickerCreatorDialogTest : public control_test::ResourceControlTest {
     ui_.FlushClosedPanes();
   }
   bool StillOpen() { return ui_.GetPane(sc::kPaneId) != nullptr; }
-  int32_t QuestionShowing() {
-    CTN5Pane* question = ui_.GetPane(kYesNoDialogPaneId);
-    return question != nullptr && question->IsShown() ? question->titleStringId : -1;
-  }
-  void Answer(int32_t first) {
-    auto* question = dynamic_cast<CTN3YesNoDialog*>(ui_.GetPane(kYesNoDialogPaneId));
-    ASSERT_NE(question, nullptr);
-    ASSERT_EQ(question->ChooseAnswer(first != 0 ? CTN3YesNoDialog::kFirstButtonId : CTN3YesNoDialog::kSecondButtonId),
-              3);
-    ui_.FlushClosedPanes();
-  }
+  int32_t QuestionShowing() { return ui_test::QuestionShowing(ui_); }
+  void Answer(int32_t first) { ui_test::AnswerQuestion(ui_, first); }
   size_t Reports() const { return plat::HeadlessDialogs::MessageBoxes().size(); }
 
   ui_test::AppStrings strings_{{{kStickerSheetHeaderText, sticker_test::kHeaderText},
