@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -421,6 +422,24 @@ inline plat::OtherClientWindow DialogWindow(const plat::OtherClientWindow& main_
     if (w.id != main_window.id && w.rect.right - w.rect.left >= 200) return w;
   }
   return {};
+}
+
+// A stand-in for zenity in the program's search path: the file dialog is
+// answered with the picture two seconds after it was asked for (the painter
+// looks for it); every call is written down in "<root>/dialogs.txt".
+inline void WritePictureDialogStandIn(const std::filesystem::path& root, const std::filesystem::path& picture) {
+  const std::string r = root.string();
+  const std::filesystem::path script = root / "bin" / "zenity";
+  std::ofstream out(script);
+  out << "#!/bin/sh\n"
+      << "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << r << "/dialogs.txt'; done\n"
+      << "echo --end >> '" << r << "/dialogs.txt'\n"
+      << "case \" $* \" in\n"
+      << "  *\" --file-selection \"*) /bin/sleep 2; echo '" << picture.string() << "' ;;\n"
+      << "esac\n"
+      << "exit 0\n";
+  out.close();
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
 }
 
 // Waits up to the limit for a file to appear (one the program writes, or a

@@ -35,23 +35,6 @@ namespace {
 
 using namespace program_test;
 
-// The file dialog is answered with the picture two seconds after it was
-// asked for (the painter looks for it); every call is written down.
-void WriteDialogStandIn(const std::filesystem::path& root, const std::filesystem::path& picture) {
-  const std::string r = root.string();
-  const std::filesystem::path script = root / "bin" / "zenity";
-  std::ofstream out(script);
-  out << "#!/bin/sh\n"
-      << "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << r << "/dialogs.txt'; done\n"
-      << "echo --end >> '" << r << "/dialogs.txt'\n"
-      << "case \" $* \" in\n"
-      << "  *\" --file-selection \"*) /bin/sleep 2; echo '" << picture.string() << "' ;;\n"
-      << "esac\n"
-      << "exit 0\n";
-  out.close();
-  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-}
-
 // A grey picture of full coverage throughout: the stencil is a square.
 void WriteSquarePicture(const std::filesystem::path& path) {
   ASSERT_EQ(BuildCodecTypeLists(), kResultSuccess);
@@ -110,7 +93,7 @@ TEST_F(ProgramOnDesktop, AStencilLoadedFromAPictureKeepsAStrokeOffWhatItCovers) 
   tintora_test::TempFolder folder("stencil");
   WriteSquarePicture(folder.root() / "square.png");
   StartedProgram program(folder.root(), true);
-  WriteDialogStandIn(folder.root(), folder.root() / "square.png");
+  WritePictureDialogStandIn(folder.root(), folder.root() / "square.png");
   ASSERT_TRUE(program.Started());
   const plat::OtherClientWindow main_window = WaitForMainWindow(program);
   ASSERT_NE(main_window.id, 0u) << program.Output() << program.Errors();
