@@ -14,6 +14,7 @@
 #include "app/ui/menu_manager.h"
 #include "app/ui/panes/pane_placement.h"
 #include "app/ui/reference_script_events.h"
+#include "app/ui/toolbox/toolbox.h"
 #include "app/ui/ui_manager.h"
 #include "framework/core/array.h"
 #include "framework/core/file_stream.h"
@@ -621,6 +622,11 @@ ResultCode CTN2Reference::OnMenuChoice(int32_t text_list_id, int64_t value) {
     case kHide:
       SetShown(IsReferenceShown() ? 0 : 1, 1);
       return kResultSuccess;
+    case kAddToToolbox: {
+      CTN3UIManager* ui = GetAppUIManager();
+      CTN4Toolbox* toolbox = ui != nullptr ? ui->GetToolbox() : nullptr;
+      return toolbox != nullptr ? toolbox->AddReference(serial) : kResultSuccess;
+    }
     case kShowGrid: {
       if (grid_ == nullptr) return kResultSuccess;
       int32_t shown = grid_->visible != 0 ? 0 : 1;

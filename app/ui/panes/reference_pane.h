@@ -69,6 +69,8 @@ inline constexpr int32_t kMakeTracing = static_cast<int32_t>(0xB2D05F3Au);
 inline constexpr int32_t kResetView = static_cast<int32_t>(0xB2D05F3Bu);
 inline constexpr int32_t kHide = static_cast<int32_t>(0xB2D05F3Cu);
 inline constexpr int32_t kShowGrid = static_cast<int32_t>(0xB2D06134u);
+// The stencils' entry of that text: the toolbox keeps an item of the pane.
+inline constexpr int32_t kAddToToolbox = static_cast<int32_t>(0xB2D060D9u);
 // The card's margin around the picture, and the smallest card side.
 inline constexpr int32_t kMargin = 10;
 inline constexpr int32_t kSmallestCard = 120;

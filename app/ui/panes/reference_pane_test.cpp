@@ -13,9 +13,11 @@
 #include "app/core/backbone.h"
 #include "app/tools/painting/clone/clone_brush.h"
 #include "app/ui/controls/control_test_support.h"
+#include "app/ui/toolbox/toolbox.h"
 #include "app/ui/ui_managers.h"
 #include "app/ui/ui_test_support.h"
 #include "framework/core/mem_file.h"
+#include "framework/core/text_list.h"
 #include "framework/imaging/image.h"
 #include "framework/imaging/image_format_dispatch.h"
 #include "framework/imaging/pixel_navigator.h"
@@ -792,6 +794,77 @@ TEST_F(ReferencePaneTest, TheListFollowsThePaintingInFront) {
   EXPECT_EQ(backbone_.Notified(0xFF00000Du).size(), modified + 2);
   ASSERT_EQ(references_->HandleMessage(0xFF0010BDu, nullptr, 0, 0, 1), kResultSuccess);
   EXPECT_EQ(backbone_.Notified(0xFF00000Du).size(), modified + 2) << "nothing to remove, no notice";
+}
+
+// "Add to Toolbox" keeps an item of the pane by its serial; the item draws
+// the pane's picture fitted and centred, a click hides or shows the pane, its
+// menu is the pane's own; once the pane goes the item finds nothing.
+TEST_F(ReferencePaneTest, AToolboxItemStandsForThePaneUntilItGoes) {
+  if (ui_.GetToolbox() == nullptr) ui_.SetToolbox(new CTN4Toolbox());
+  CTN4Toolbox* toolbox = ui_.GetToolbox();
+  ASSERT_NE(toolbox, nullptr);
+  CTN2Reference* reference = Load(200, 100);
+  ASSERT_NE(reference, nullptr);
+  const int32_t kept = toolbox->GetOrder().count;
+  ASSERT_EQ(reference->OnMenuChoice(reference_pane::kPictureMenu, reference_pane::kAddToToolbox), kResultSuccess);
+  ASSERT_EQ(reference->OnMenuChoice(reference_pane::kPictureMenu, reference_pane::kAddToToolbox), kResultSuccess);
+  ASSERT_EQ(toolbox->GetOrder().count, kept + 1) << "one item however often it is added";
+  auto* item = dynamic_cast<CTN4ToolboxRef*>(toolbox->GetOrder().data[kept]);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->reference_serial, reference->serial);
+  EXPECT_EQ(item->FindReference(), reference);
+  vCString name;
+  item->GetDisplayName(&name);
+  EXPECT_EQ(std::u16string(name.c_str()), std::u16string(toolbox::TextOf(0xB2D06019u).c_str()))
+      << "a picture read from no file has no name";
+
+  // The picture of 2 by 1 fills the preview's width, centred down it.
+  CImWidget picture;
+  constexpr uint32_t kBlank = 0x12345678u;
+  auto* image = new CImage(40, 40);
+  CImNav(image).Fill(kBlank);
+  ASSERT_EQ(picture.SetImage(image, 0, 0), kResultSuccess);
+  ASSERT_EQ(item->DrawPreview(&picture, 0), kResultSuccess);
+  const auto pixel = [&](int32_t x, int32_t y) { return CImNav(picture.GetImage()).GetRow(y)[x]; };
+  EXPECT_EQ(PixelAlpha(pixel(20, 2)), 0u) << "above the picture";
+  EXPECT_EQ(PixelAlpha(pixel(20, 37)), 0u) << "below it";
+  EXPECT_GT(PixelRed(pixel(38, 20)), 200u) << "its right end is red";
+  EXPECT_GT(PixelAlpha(pixel(20, 20)), 200u);
+
+  const auto ticked = [&] {
+    vCArray<int32_t> on;
+    vCArray<int32_t> off;
+    item->GetMenuStates(&on, &off, nullptr);
+    std::vector<int32_t> out(on.data, on.data + on.count);
+    on.Free();
+    off.Free();
+    return out;
+  };
+  ASSERT_TRUE(reference->IsReferenceShown());
+  EXPECT_TRUE(ticked().empty());
+  ASSERT_EQ(item->Use(), kResultSuccess);
+  EXPECT_FALSE(reference->IsReferenceShown()) << "a click hides the pane";
+  EXPECT_EQ(reference->visible, 0);
+  EXPECT_EQ(ticked(), std::vector<int32_t>{reference_pane::kHide});
+  ASSERT_EQ(item->Use(), kResultSuccess);
+  EXPECT_TRUE(reference->IsReferenceShown()) << "and the next shows it";
+
+  CTextList menu;
+  ASSERT_EQ(item->AddMenuEntries(&menu, nullptr, nullptr), kResultHandled);
+  bool adds = false;
+  for (int32_t i = 0; i < menu.GetCount(); ++i) adds = adds || menu.GetValue(i) == reference_pane::kAddToToolbox;
+  EXPECT_TRUE(adds) << "the pane's own menu, with its entry that adds it";
+
+  references_->DeleteReferences(reference);
+  ui_.FlushClosedPanes();
+  EXPECT_EQ(item->FindReference(), nullptr);
+  CImNav(picture.GetImage()).Fill(kBlank);
+  EXPECT_EQ(item->DrawPreview(&picture, 0), kResultSuccess);
+  EXPECT_EQ(pixel(20, 20), kBlank) << "a pane that is gone draws nothing";
+  EXPECT_EQ(item->Use(), kResultSuccess);
+  CTextList none;
+  EXPECT_EQ(item->AddMenuEntries(&none, nullptr, nullptr), kResultSuccess);
+  EXPECT_EQ(none.GetCount(), 0);
 }
 
 }  // namespace

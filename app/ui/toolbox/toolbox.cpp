@@ -345,8 +345,8 @@ ResultCode CTN4Toolbox::HandleMessage(uint32_t message, vCCmdTarget*, int32_t lo
       break;
     case toolbox::kReferenceClosed:
     case toolbox::kReferencesClosed:
-      // Reference panes carry no serial the toolbox can read yet: a closed
-      // pane names none of its items.
+      // The pane that closes may be on its way out by now: its items stay
+      // and find nothing; the closing of every pane removes them all.
       if (param == 0) RemoveReferenceItems(toolbox::kReference, 0);
       break;
     case toolbox::kReferencesDropped:

@@ -8,8 +8,12 @@
 #include "app/layers/layer_transform_services.h"
 #include "app/ui/backbone_requests.h"
 #include "app/ui/command_table.h"
+#include "app/ui/panes/reference_pane.h"
 #include "app/ui/tool_preset.h"
 #include "app/ui/ui_manager.h"
+#include "app/ui/ui_managers.h"
+#include "app/tools/stencils/stencil_manager.h"
+#include "app/tools/stencils/stencil_widget.h"
 #include "framework/core/error_report.h"
 #include "framework/core/file_stream.h"
 #include "framework/core/mem_file.h"
@@ -117,6 +121,30 @@ LayerPropertyParam AskLayer(vCCmdTarget* asker, uint32_t message, int32_t index,
   record.second = layer_id;
   Ask(asker, message, &record);
   return record;
+}
+
+// Appends the entries of the text list of the id to the menu; false without
+// the list.
+bool AppendListEntries(CTextList* menu, int32_t list_id) {
+  CTN3UIManager* manager = Manager();
+  CTextList* entries = manager != nullptr ? manager->LoadUITextList(list_id) : nullptr;
+  if (menu == nullptr || entries == nullptr) return false;
+  for (int32_t i = 0; i < entries->GetCount(); ++i) {
+    vCString text;
+    entries->GetTextCopy(text, i);
+    menu->AddEntry(text, entries->GetValue(i));
+  }
+  return true;
+}
+
+void AddId(vCArray<int32_t>* ids, uint32_t id) {
+  if (ids != nullptr) (void)ids->Add(static_cast<int32_t>(id));
+}
+
+// The chunk's saved serial; a read error is given back.
+ResultCode ReadSavedSerial(int64_t size, vCStream* stream, uint32_t* saved) {
+  if (size < 4) return kResultFileReadWriteError;
+  return stream->ReadUInt32(*saved);
 }
 
 }  // namespace
@@ -464,16 +492,7 @@ ResultCode CTN4ToolboxLayer::Use() {
 }
 
 ResultCode CTN4ToolboxLayer::AddMenuEntries(CTextList* menu, vCArray<int32_t>*, vCArray<int32_t>*) {
-  CTN3UIManager* manager = Manager();
-  if (menu == nullptr || manager == nullptr) return kResultSuccess;
-  CTextList* entries = manager->LoadUITextList(kLayerMenuList);
-  if (entries == nullptr) return kResultSuccess;
-  for (int32_t i = 0; i < entries->GetCount(); ++i) {
-    vCString text;
-    entries->GetTextCopy(text, i);
-    menu->AddEntry(text, entries->GetValue(i));
-  }
-  return kResultHandled;
+  return AppendListEntries(menu, kLayerMenuList) ? kResultHandled : kResultSuccess;
 }
 
 ResultCode CTN4ToolboxLayer::WriteFields(vCStream* stream) {
@@ -497,8 +516,57 @@ ResultCode CTN4ToolboxLayer::ReadField(uint32_t tag, int64_t size, vCStream* str
 
 CTN4ToolboxStencil::CTN4ToolboxStencil() { kind_ = toolbox::kStencil; }
 
+CFrisketWidget* CTN4ToolboxStencil::FindStencilOf(uint32_t serial) {
+  CTN3FrisketManager* manager = GetStencilManager();
+  if (manager == nullptr || serial == toolbox::kNoStencil) return nullptr;
+  return manager->FindStencilById(static_cast<int32_t>(serial));
+}
+
+int32_t CTN4ToolboxStencil::MenuOf(const CFrisketWidget& stencil) {
+  return stencil.kind == kStencilRuler ? kRulerMenu : kStencilMenu;
+}
+
 void CTN4ToolboxStencil::GetDefaultName(vCString* out) const {
-  if (out != nullptr) *out = toolbox::TextOf(kUnnamedText);
+  if (out == nullptr) return;
+  const CFrisketWidget* stencil = FindStencil();
+  *out = stencil != nullptr && !stencil->name.IsEmpty() ? stencil->name : toolbox::TextOf(kUnnamedText);
+}
+
+ResultCode CTN4ToolboxStencil::DrawPreview(CWidget* picture, int32_t refresh) {
+  CFrisketWidget* stencil = FindStencil();
+  CImage* target = PictureImage(picture);
+  if (stencil == nullptr || target == nullptr || stencil->manager == nullptr || stencil->manager->IsCurrent(stencil) == 0)
+    return kResultSuccess;
+  if (stencil->RenderToImage(target) == kResultSuccess) PictureChanged(picture, refresh);
+  return kResultSuccess;
+}
+
+ResultCode CTN4ToolboxStencil::Use() {
+  CFrisketWidget* stencil = FindStencil();
+  if (stencil == nullptr) return kResultSuccess;
+  return stencil->OnMenuCommand(MenuOf(*stencil), static_cast<int32_t>(kStencilHideItem));
+}
+
+ResultCode CTN4ToolboxStencil::AddMenuEntries(CTextList* menu, vCArray<int32_t>* ticked, vCArray<int32_t>* disabled) {
+  CFrisketWidget* stencil = FindStencil();
+  if (stencil == nullptr || !AppendListEntries(menu, MenuOf(*stencil))) return kResultSuccess;
+  (void)GetMenuStates(ticked, disabled, stencil);
+  return kResultHandled;
+}
+
+ResultCode CTN4ToolboxStencil::GetMenuStates(vCArray<int32_t>* ticked, vCArray<int32_t>* disabled,
+                                             vCCmdTarget* thing) {
+  const CFrisketWidget* stencil = thing != nullptr ? dynamic_cast<const CFrisketWidget*>(thing) : FindStencil();
+  if (stencil == nullptr) return kResultSuccess;
+  if (stencil->IsVisible() == 0) AddId(ticked, kStencilHideItem);
+  if (stencil->Mode >= 0 && stencil->Mode <= 2) AddId(ticked, kStencilModeItems[stencil->Mode]);
+  if (stencil->kind == kStencilRuler) {
+    if (stencil->UnitA >= 0 && stencil->UnitA <= 3) AddId(ticked, kStencilUnitAItems[stencil->UnitA]);
+    if (stencil->UnitB >= 0 && stencil->UnitB <= 3) AddId(ticked, kStencilUnitBItems[stencil->UnitB]);
+    AddId(disabled, kStencilInvertItem);
+    AddId(disabled, kStencilAddToLibraryItem);
+  }
+  return kResultSuccess;
 }
 
 bool CTN4ToolboxStencil::IsSame(const CTN4ToolboxObject& other) const {
@@ -510,21 +578,62 @@ ResultCode CTN4ToolboxStencil::WriteFields(vCStream* stream) {
   return WriteChunkUInt32(stream, kField0, stencil_serial);
 }
 
-// No stencil carries a saved serial yet, so none matches: the item keeps 0.
+// The stencil read back with the painting under the id it had when saved
+// gives its id now. Ids start at 0, so an item whose stencil is not found
+// takes one no stencil has rather than the first stencil's.
 ResultCode CTN4ToolboxStencil::ReadField(uint32_t tag, int64_t size, vCStream* stream) {
   if (tag != kField0) return kResultSuccess;
   uint32_t saved = 0;
-  if (size < 4) return kResultFileReadWriteError;
-  const ResultCode code = stream->ReadUInt32(saved);
+  const ResultCode code = ReadSavedSerial(size, stream, &saved);
   if (code != kResultSuccess) return code;
-  stencil_serial = 0;
+  CTN3FrisketManager* manager = GetStencilManager();
+  const CFrisketWidget* stencil =
+      manager != nullptr ? manager->FindStencilByToolboxId(static_cast<int32_t>(saved)) : nullptr;
+  stencil_serial = stencil != nullptr ? static_cast<uint32_t>(stencil->Idx) : toolbox::kNoStencil;
   return kResultSuccess;
 }
 
 CTN4ToolboxRef::CTN4ToolboxRef() { kind_ = toolbox::kReference; }
 
+CTN2Reference* CTN4ToolboxRef::FindReferenceOf(uint32_t serial) {
+  CTN3UIManager* manager = Manager();
+  CTN3ReferenceManager* references = manager != nullptr ? manager->GetReferenceManager() : nullptr;
+  return references != nullptr && serial != 0 ? references->FindBySerial(serial) : nullptr;
+}
+
 void CTN4ToolboxRef::GetDefaultName(vCString* out) const {
-  if (out != nullptr) *out = toolbox::TextOf(kUnnamedText);
+  if (out == nullptr) return;
+  const CTN2Reference* reference = FindReference();
+  const vCString name = reference != nullptr ? reference->GetReferenceName() : vCString();
+  *out = !name.IsEmpty() ? name : toolbox::TextOf(kUnnamedText);
+}
+
+ResultCode CTN4ToolboxRef::DrawPreview(CWidget* picture, int32_t refresh) {
+  const CTN2Reference* reference = FindReference();
+  CImage* target = PictureImage(picture);
+  if (reference == nullptr || target == nullptr || reference->GetImage() == nullptr) return kResultSuccess;
+  if (reference->DrawThumbnail(target) == kResultSuccess) PictureChanged(picture, refresh);
+  return kResultSuccess;
+}
+
+ResultCode CTN4ToolboxRef::Use() {
+  CTN2Reference* reference = FindReference();
+  if (reference == nullptr || reference->rootWidget == nullptr) return kResultSuccess;
+  reference->SetShown(reference->IsReferenceShown() ? 0 : 1, 1);
+  return kResultSuccess;
+}
+
+ResultCode CTN4ToolboxRef::AddMenuEntries(CTextList* menu, vCArray<int32_t>* ticked, vCArray<int32_t>* disabled) {
+  CTN2Reference* reference = FindReference();
+  if (reference == nullptr || !AppendListEntries(menu, reference->GetMenuId())) return kResultSuccess;
+  (void)GetMenuStates(ticked, disabled, reference);
+  return kResultHandled;
+}
+
+ResultCode CTN4ToolboxRef::GetMenuStates(vCArray<int32_t>* ticked, vCArray<int32_t>*, vCCmdTarget* thing) {
+  const CTN2Reference* reference = thing != nullptr ? dynamic_cast<const CTN2Reference*>(thing) : FindReference();
+  if (reference != nullptr && !reference->IsReferenceShown()) AddId(ticked, static_cast<uint32_t>(reference_pane::kHide));
+  return kResultSuccess;
 }
 
 bool CTN4ToolboxRef::IsSame(const CTN4ToolboxObject& other) const {
@@ -534,14 +643,19 @@ bool CTN4ToolboxRef::IsSame(const CTN4ToolboxObject& other) const {
 
 ResultCode CTN4ToolboxRef::WriteFields(vCStream* stream) { return WriteChunkUInt32(stream, kField0, reference_serial); }
 
-// No reference pane carries a saved serial yet, so none matches.
+// The pane read back with the painting under the serial it had when saved
+// gives its serial now (panes without a saved serial keep 0 and are passed
+// over); else the item keeps 0, which no pane has.
 ResultCode CTN4ToolboxRef::ReadField(uint32_t tag, int64_t size, vCStream* stream) {
   if (tag != kField0) return kResultSuccess;
   uint32_t saved = 0;
-  if (size < 4) return kResultFileReadWriteError;
-  const ResultCode code = stream->ReadUInt32(saved);
+  const ResultCode code = ReadSavedSerial(size, stream, &saved);
   if (code != kResultSuccess) return code;
-  reference_serial = 0;
+  CTN3UIManager* manager = Manager();
+  CTN3ReferenceManager* references = manager != nullptr ? manager->GetReferenceManager() : nullptr;
+  const CTN2Reference* reference =
+      references != nullptr && saved != 0 ? references->FindByStoredSerial(saved) : nullptr;
+  reference_serial = reference != nullptr ? reference->serial : 0;
   return kResultSuccess;
 }
 

@@ -20,7 +20,9 @@
 #include "framework/core/result_codes.h"
 #include "framework/core/wide_string.h"
 
+class CFrisketWidget;
 class CImage;
+class CTN2Reference;
 class CTextList;
 class CWidget;
 class vCStream;
@@ -39,6 +41,9 @@ inline constexpr int32_t kPicker = 6;
 // The common chunks of an item record.
 inline constexpr uint32_t kRecordName = 0;
 inline constexpr uint32_t kRecordPosition = 1;
+
+// A stencil item's id when its stencil was not found (no stencil has it).
+inline constexpr uint32_t kNoStencil = 0xFFFFFFFFu;
 
 // Tabs, blanks, line feeds and carriage returns: what names lose at both ends.
 inline constexpr char16_t kBlanks[] = u"\t \n\r";
@@ -201,29 +206,57 @@ class CTN4ToolboxLayer : public CTN4ToolboxObject {
   int32_t layer_id = 0;
 };
 
-// Stencils and reference panes are not kept by the program yet: their items
-// find nothing, so they draw, use and add nothing.
+// A stencil of the painting, found by its id through the stencil manager.
 class CTN4ToolboxStencil : public CTN4ToolboxObject {
  public:
   CTN4ToolboxStencil();
+  // The stencil fitted into the picture's image; nothing when it is gone or
+  // not on the current canvas.
+  ResultCode DrawPreview(CWidget* picture, int32_t refresh) override;
   void GetDefaultName(vCString* out) const override;
+  // Shows or hides the stencil as its own menu's entry does.
+  ResultCode Use() override;
+  // The stencil's own menu (a ruler's or any other's) with its states.
+  ResultCode AddMenuEntries(CTextList* menu, vCArray<int32_t>* ticked, vCArray<int32_t>* disabled) override;
+  // Hidden, mode, a ruler's units ticked; a ruler's invert and library
+  // entries disabled. The thing is the stencil, or null to look it up.
+  ResultCode GetMenuStates(vCArray<int32_t>* ticked, vCArray<int32_t>* disabled, vCCmdTarget* thing) override;
   bool IsSame(const CTN4ToolboxObject& other) const override;
   bool IsOwned() const override { return true; }
   ResultCode WriteFields(vCStream* stream) override;
   ResultCode ReadField(uint32_t tag, int64_t size, vCStream* stream) override;
+  // The stencil, or null when it is gone.
+  CFrisketWidget* FindStencil() const { return FindStencilOf(stencil_serial); }
+  static CFrisketWidget* FindStencilOf(uint32_t serial);
+  // The stencil's own menu: the ruler's or the others'.
+  static int32_t MenuOf(const CFrisketWidget& stencil);
 
+  // kNoStencil for an item read back whose stencil was not found.
   uint32_t stencil_serial = 0;
 };
 
 class CTN4ToolboxRef : public CTN4ToolboxObject {
  public:
   CTN4ToolboxRef();
+  // The pane's picture, as large as its aspect allows and centred.
+  ResultCode DrawPreview(CWidget* picture, int32_t refresh) override;
   void GetDefaultName(vCString* out) const override;
+  // Shows the pane when it is hidden, else hides it.
+  ResultCode Use() override;
+  // The pane's own menu with its states.
+  ResultCode AddMenuEntries(CTextList* menu, vCArray<int32_t>* ticked, vCArray<int32_t>* disabled) override;
+  // The hide entry ticked while the pane is hidden. The thing is the pane,
+  // or null to look it up.
+  ResultCode GetMenuStates(vCArray<int32_t>* ticked, vCArray<int32_t>* disabled, vCCmdTarget* thing) override;
   bool IsSame(const CTN4ToolboxObject& other) const override;
   bool IsOwned() const override { return true; }
   ResultCode WriteFields(vCStream* stream) override;
   ResultCode ReadField(uint32_t tag, int64_t size, vCStream* stream) override;
+  // The reference pane, or null when it is gone.
+  CTN2Reference* FindReference() const { return FindReferenceOf(reference_serial); }
+  static CTN2Reference* FindReferenceOf(uint32_t serial);
 
+  // 0 (no pane's) for an item read back whose pane was not found.
   uint32_t reference_serial = 0;
 };
 

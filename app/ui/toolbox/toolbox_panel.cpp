@@ -8,6 +8,7 @@
 
 #include "app/layers/layer_manager.h"
 #include "app/layers/project_info.h"
+#include "app/tools/stencils/stencil_widget.h"
 #include "app/ui/backbone_requests.h"
 #include "app/ui/command_table.h"
 #include "app/ui/controls/borderless_button.h"
@@ -16,6 +17,7 @@
 #include "app/ui/controls/scroll_bar.h"
 #include "app/ui/fit_widget_text.h"
 #include "app/ui/menu_manager.h"
+#include "app/ui/panes/reference_pane.h"
 #include "app/document/resource_collection.h"
 #include "app/ui/tool_preset.h"
 #include "app/ui/toolbox/toolbox.h"
@@ -958,8 +960,23 @@ ResultCode CTN4ToolboxPanel::ShowCellMenu(CWidget* cell) {
     info.menu_list = list;
     info.menu_resource_id = kLayerCellMenu;
   } else if (item->GetKind() == toolbox::kStencil || item->GetKind() == toolbox::kReference) {
-    // Stencils and reference panes are not kept yet: theirs never exist.
-    return kResultSuccess;
+    auto* stencil = dynamic_cast<CTN4ToolboxStencil*>(item);
+    auto* reference = dynamic_cast<CTN4ToolboxRef*>(item);
+    const bool there = stencil != nullptr ? stencil->FindStencil() != nullptr
+                                          : reference != nullptr && reference->FindReference() != nullptr;
+    const int32_t menu_id = stencil != nullptr ? kStencilCellMenu : kReferenceCellMenu;
+    CTextList* list = there ? ui->LoadUITextList(menu_id) : nullptr;
+    if (list == nullptr) return kResultSuccess;
+    // The item's removal, then the thing's own menu.
+    list->Clear();
+    list->AddEntry(toolbox::TextOf(static_cast<uint32_t>(kRemoveEntry)), kRemoveEntry);
+    list->AddEntry(toolbox::TextOf(static_cast<uint32_t>(kSeparatorEntry)), kSeparatorEntry);
+    item->AddMenuEntries(list, &ticked, &disabled);
+    disabled.Add(kAddToToolboxEntry);
+    const uint32_t thing = stencil != nullptr ? stencil->stencil_serial : reference->reference_serial;
+    AddMenuCustomData(info.custom_data, CTN3MenuCustomData(kCustomDataSubject, static_cast<int32_t>(thing)));
+    info.menu_list = list;
+    info.menu_resource_id = menu_id;
   } else {
     info.menu_resource_id = kCellMenu;
   }
@@ -967,6 +984,33 @@ ResultCode CTN4ToolboxPanel::ShowCellMenu(CWidget* cell) {
   ticked.Free();
   disabled.Free();
   return kResultSuccess;
+}
+
+void CTN4ToolboxPanel::ThingMenuChoice(int32_t text_list_id, int64_t value) {
+  CTN3UIManager* ui = GetAppUIManager();
+  CTN3MenuManager* menus = ui != nullptr ? ui->GetMenuManager() : nullptr;
+  const CTN3MenuCustomData* item_entry = menus != nullptr ? menus->FindMenuEntry(toolbox::kItemKey) : nullptr;
+  const CTN3MenuCustomData* thing_entry = menus != nullptr ? menus->FindMenuEntry(kCustomDataSubject) : nullptr;
+  const bool units = text_list_id == kRulerUnitsAMenu || text_list_id == kRulerUnitsBMenu;
+  if (!units) {
+    const uint32_t serial = item_entry != nullptr ? static_cast<uint32_t>(item_entry->value) : 0;
+    if (item_entry == nullptr || toolbox_ == nullptr || toolbox_->FindObject(serial) == nullptr) return;
+    if (value == kRemoveEntry) {
+      toolbox_->RemoveObject(serial, 1);
+      return;
+    }
+  }
+  if (thing_entry == nullptr) return;
+  const uint32_t thing = static_cast<uint32_t>(thing_entry->value);
+  const auto choice = static_cast<int32_t>(value);
+  if (text_list_id == kReferenceCellMenu) {
+    if (CTN2Reference* reference = CTN4ToolboxRef::FindReferenceOf(thing))
+      (void)reference->OnMenuChoice(reference->GetMenuId(), choice);
+    return;
+  }
+  CFrisketWidget* stencil = CTN4ToolboxStencil::FindStencilOf(thing);
+  if (stencil == nullptr) return;
+  (void)stencil->OnMenuCommand(units ? text_list_id : CTN4ToolboxStencil::MenuOf(*stencil), choice);
 }
 
 ResultCode CTN4ToolboxPanel::OnOptionsButton(CTN3Control* control, int64_t) {
@@ -1018,6 +1062,11 @@ ResultCode CTN4ToolboxPanel::OnMenuChoice(int32_t text_list_id, int64_t value) {
     if (value == kRemoveEntry) toolbox_->RemoveObject(serial, 1);
     // The other entries go on as commands.
     return kResultSuccess;
+  }
+  if (text_list_id == kStencilCellMenu || text_list_id == kReferenceCellMenu || text_list_id == kRulerUnitsAMenu ||
+      text_list_id == kRulerUnitsBMenu) {
+    ThingMenuChoice(text_list_id, value);
+    return kResultHandled;
   }
   if (text_list_id == kSwatchMenu) {
     const CTN3MenuCustomData* entry = menus != nullptr ? menus->FindMenuEntry(toolbox::kItemKey) : nullptr;

@@ -60,11 +60,15 @@ inline constexpr int32_t kGridMarker = 119055;
 inline constexpr int32_t kPaneMenu = 150557;
 inline constexpr int32_t kCellMenu = 150564;
 inline constexpr int32_t kLayerCellMenu = 10058;
+inline constexpr int32_t kReferenceCellMenu = 10060;
+inline constexpr int32_t kStencilCellMenu = 10062;
 inline constexpr int32_t kSwatchMenu = 119051;
 inline constexpr int32_t kDeleteSwatchEntry = static_cast<int32_t>(0xB2D05F1Eu);
 inline constexpr int32_t kRenameSwatchEntry = static_cast<int32_t>(0xB2D05F1Fu);
 inline constexpr int32_t kRemoveEntry = static_cast<int32_t>(0xB2D060D8u);
 inline constexpr int32_t kSeparatorEntry = static_cast<int32_t>(0xB2D05E19u);
+// The things' own "Add to Toolbox", which their items' menus grey.
+inline constexpr int32_t kAddToToolboxEntry = static_cast<int32_t>(0xB2D060D9u);
 inline constexpr int32_t kExpandAll = static_cast<int32_t>(0xB2D05FA0u);
 inline constexpr int32_t kCollapseAll = static_cast<int32_t>(0xB2D05FA1u);
 
@@ -216,6 +220,9 @@ class CTN4ToolboxPanel : public CTN5Pane {
   CTN3Control* CellControlOf(vCCmdTarget* sender) const;
   void OnSwatchMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high);
   void SwatchMenuChoice(int32_t swatch_id, int64_t value);
+  // A choice of a stencil's or reference's item menu (or of a ruler's unit
+  // sub-menu): the item's removal, else the thing's own entry.
+  void ThingMenuChoice(int32_t text_list_id, int64_t value);
   // One step of a drag: the list scrolls when the pointer (in the list's
   // coordinates) is outside the frame.
   void AutoScroll(Point pointer, float* step, uint32_t* step_time);

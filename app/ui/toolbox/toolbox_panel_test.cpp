@@ -11,9 +11,14 @@
 #include "app/ui/controls/scroll_bar.h"
 #include "app/ui/tool_preset.h"
 #include "app/ui/menu_manager.h"
+#include "app/ui/panes/reference_pane.h"
 #include "app/ui/toolbox/toolbox.h"
 #include "app/ui/ui_manager.h"
+#include "app/ui/ui_managers.h"
 #include "app/ui/ui_test_support.h"
+#include "framework/core/mem_file.h"
+#include "framework/imaging/image.h"
+#include "framework/imaging/image_format_dispatch.h"
 #include "framework/text_widgets/caption_widget.h"
 #include "framework/text_widgets/captioned_image_widget.h"
 #include "framework/ui/palette_window.h"
@@ -598,6 +603,54 @@ TEST_F(ToolboxPanelTest, AClickOnAddSwatchInAnEmptyPanelAsksForOne) {
   backdrop->DispatchLeftDown(&out, at);
   app_.hook = nullptr;
   EXPECT_EQ(ui_.commands, (std::vector<CommandId>{0xB2DFA0E4u}));  // "Add Current Colour As Local Swatch"
+}
+
+// A reference's cell menu: its removal, then the pane's own menu, whose
+// entries go to the pane and whose "Add to Toolbox" is greyed.
+TEST_F(ToolboxPanelTest, AReferenceCellsMenuIsThePanesOwnUnderItsRemoval) {
+  const ui_test::AppStrings strings({{0xB2D060D8u, u"Remove from Toolbox"}, {0xB2D05E19u, u"-"}});
+  CTN3ReferenceManager* references = ui_.GetReferenceManager();
+  ASSERT_NE(references, nullptr);
+  vCMemFile file;
+  {
+    CImage image(40, 20);
+    ASSERT_EQ(SaveImageToStream(&file, &image, vCString(u"PNG"), nullptr), kResultSuccess);
+    ASSERT_EQ(file.Rewind(), kResultSuccess);
+  }
+  ASSERT_EQ(references->CreateFromStream(&file, nullptr), kResultSuccess);
+  CTN2Reference* reference = references->GetReferenceAt(references->CountReferences() - 1);
+  auto* item = new CTN4ToolboxRef();
+  item->reference_serial = reference->serial;
+  Add(item);
+  const uint32_t serial = item->GetSerial();
+  CTN4ToolboxPanel* panel = Open();
+  ASSERT_NE(panel, nullptr);
+  CTN3MenuManager* menus = ui_.GetMenuManager();
+  auto choose = [&](const std::vector<int32_t>& path) {
+    plat::HeadlessMenus::Reset();
+    plat::HeadlessMenus::QueueChoice(path);
+    panel->ShowCellMenu(panel->FindItemCell(serial));
+    plat::Message message;
+    while (plat::PeekMessage(message, nullptr, plat::kMenuCommandMessage, plat::kMenuCommandMessage, true)) {
+      menus->OnMenuCommand(message);
+    }
+  };
+  // Remove, a separator, then the pane's menu: reset size, reset view,
+  // tracing, grid, hide, add to toolbox, ...
+  ASSERT_TRUE(reference->IsReferenceShown());
+  choose({6});
+  EXPECT_FALSE(reference->IsReferenceShown()) << "the pane's hide entry hides it";
+  choose({7});
+  const std::vector<plat::TrackedMenuRecord> tracked = plat::HeadlessMenus::TrackedMenus();
+  ASSERT_EQ(tracked.size(), 1u);
+  ASSERT_GT(tracked[0].tree.items.size(), 7u);
+  EXPECT_NE(tracked[0].tree.items[7].item.state, 0u) << "its add entry is greyed";
+  EXPECT_EQ(toolbox_->CountObjects(), 1);
+  choose({0});
+  EXPECT_EQ(toolbox_->FindObject(serial), nullptr) << "Remove from Toolbox";
+  EXPECT_EQ(references->CountReferences(), 1) << "the pane stays";
+  references->DeleteAllReferences();
+  ui_.FlushClosedPanes();
 }
 
 }  // namespace

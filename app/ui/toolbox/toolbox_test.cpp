@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/layers/layer_manager.h"
+#include "app/tools/stencils/stencil_test_support.h"
+#include "app/tools/stencils/stencil_widget.h"
 #include "app/ui/command_test_support.h"
 #include "framework/core/file_stream.h"
 #include "framework/core/file_types.h"
@@ -15,6 +17,8 @@
 #include "framework/core/tagged_chunks.h"
 #include "framework/imaging/image.h"
 #include "framework/imaging/image_format_dispatch.h"
+#include "framework/imaging/pixel_navigator.h"
+#include "framework/ui/image_widget.h"
 #include "platform/testing/temp_folder.h"
 
 namespace {
@@ -580,6 +584,101 @@ TEST_F(ToolboxFileTest, SaveToolboxWritesOnlyWhenThereIsContent) {
     content.Seek(content.GetPosition() + size);
   }
   EXPECT_EQ(tags, (std::vector<uint32_t>{3, 5, 11}));
+}
+
+// A stencil's item finds it by its id: its name, its picture drawn small, a
+// click that shows or hides it and its menu's states; once the stencil goes
+// the item finds nothing.
+TEST(ToolboxStencilItem, StandsForItsStencilUntilItGoes) {
+  stencil_test::Bench bench;
+  stencil_test::FakeStencilUI ui;
+  // The first stencil of the program's run takes id 0.
+  g_stencilIdCounter = 0;
+  CFrisketWidget* first = bench.Place(stencil_test::Solid(64, 32, 255), kStencilMask, 60, 45);
+  CFrisketWidget* stencil = bench.Place(stencil_test::Solid(64, 32, 255), kStencilMask, 60, 45);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(stencil, nullptr);
+  ASSERT_EQ(first->Idx, 0) << "ids start at 0";
+  stencil->name = vCString(u"Edge");
+  CTN4ToolboxStencil item;
+  item.stencil_serial = static_cast<uint32_t>(stencil->Idx);
+
+  vCString name;
+  item.GetDisplayName(&name);
+  EXPECT_EQ(std::u16string(name.c_str()), u"Edge");
+
+  CImWidget picture;
+  constexpr uint32_t kBlank = 0x12345678u;
+  auto* image = new CImage(40, 40);
+  CImNav(image).Fill(kBlank);
+  ASSERT_EQ(picture.SetImage(image, 0, 0), kResultSuccess);
+  const auto changed = [&] {
+    CImNav nav(picture.GetImage());
+    int32_t n = 0;
+    for (int32_t y = 0; y < nav.GetHeight(); ++y)
+      for (int32_t x = 0; x < nav.GetWidth(); ++x) n += nav.GetRow(y)[x] != kBlank ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(item.DrawPreview(&picture, 0), kResultSuccess);
+  EXPECT_GT(changed(), 0) << "the stencil drawn into the preview";
+
+  const auto states = [&](CTN4ToolboxObject& of) {
+    vCArray<int32_t> ticked;
+    vCArray<int32_t> disabled;
+    of.GetMenuStates(&ticked, &disabled, nullptr);
+    std::pair<std::vector<uint32_t>, std::vector<uint32_t>> out;
+    for (int32_t i = 0; i < ticked.count; ++i) out.first.push_back(static_cast<uint32_t>(ticked.data[i]));
+    for (int32_t i = 0; i < disabled.count; ++i) out.second.push_back(static_cast<uint32_t>(disabled.data[i]));
+    ticked.Free();
+    disabled.Free();
+    return out;
+  };
+  ASSERT_NE(stencil->IsVisible(), 0);
+  EXPECT_EQ(states(item).first, std::vector<uint32_t>{kStencilModeItems[kStencilMask]});
+  EXPECT_EQ(item.Use(), kResultSuccess);
+  EXPECT_EQ(stencil->IsVisible(), 0) << "a click hides it";
+  EXPECT_EQ(states(item).first, (std::vector<uint32_t>{kStencilHideItem, kStencilModeItems[kStencilMask]}));
+  EXPECT_TRUE(states(item).second.empty());
+  EXPECT_EQ(item.Use(), kResultSuccess);
+  EXPECT_NE(stencil->IsVisible(), 0) << "and the next shows it";
+
+  // A ruler ticks its edges' units and greys what a ruler cannot do.
+  CFrisketWidget* ruler = bench.manager.AddStencil(nullptr, kStencilRuler, kStencilMask, vCString(), &bench.canvas, 10, 10);
+  ASSERT_NE(ruler, nullptr);
+  CTN4ToolboxStencil ruler_item;
+  ruler_item.stencil_serial = static_cast<uint32_t>(ruler->Idx);
+  EXPECT_EQ(CTN4ToolboxStencil::MenuOf(*ruler), kRulerMenu);
+  EXPECT_EQ(states(ruler_item).first, (std::vector<uint32_t>{kStencilModeItems[kStencilMask],
+                                                             kStencilUnitAItems[ruler->UnitA],
+                                                             kStencilUnitBItems[ruler->UnitB]}));
+  EXPECT_EQ(states(ruler_item).second, (std::vector<uint32_t>{kStencilInvertItem, kStencilAddToLibraryItem}));
+
+  // Read back from a painting: the stencil saved under id 77 is found; an id
+  // no stencil was saved under stands for none, not for the first stencil.
+  stencil->storedId = 77;
+  const auto read = [](CTN4ToolboxStencil& into, uint32_t saved) {
+    vCMemFile payload;
+    EXPECT_EQ(payload.WriteUInt32(saved), kResultSuccess);
+    payload.Rewind();
+    return into.ReadField(1000, 4, &payload);
+  };
+  CTN4ToolboxStencil back;
+  ASSERT_EQ(read(back, 77), kResultSuccess);
+  EXPECT_EQ(back.stencil_serial, static_cast<uint32_t>(stencil->Idx));
+  ASSERT_EQ(read(back, 78), kResultSuccess);
+  EXPECT_EQ(back.FindStencil(), nullptr);
+  back.GetDisplayName(&name);
+  EXPECT_EQ(std::u16string(name.c_str()), std::u16string(toolbox::TextOf(0xB2D06019u).c_str()));
+
+  ASSERT_EQ(bench.manager.DeleteStencils(stencil), kResultSuccess);
+  EXPECT_EQ(item.FindStencil(), nullptr);
+  CImNav(picture.GetImage()).Fill(kBlank);
+  EXPECT_EQ(item.DrawPreview(&picture, 0), kResultSuccess);
+  EXPECT_EQ(item.Use(), kResultSuccess);
+  EXPECT_EQ(changed(), 0) << "a stencil that is gone draws nothing";
+  EXPECT_TRUE(states(item).first.empty());
+  item.GetDisplayName(&name);
+  EXPECT_EQ(std::u16string(name.c_str()), std::u16string(toolbox::TextOf(0xB2D06019u).c_str()));
 }
 
 }  // namespace
