@@ -634,6 +634,8 @@ ResultCode CGuideManager::HandleMessage(uint32_t message, vCCmdTarget* sender, i
     case kMessageClearGuides:
       snapshot.Reset();
       if (HasGuides() != 0) (void)RecordUndo();
+      // Where the guides were is drawn again without them.
+      InvalidateAll(0);
       Clear(1);
       (void)GetCanvasViewHost()->RefreshRoot();
       break;

@@ -112,6 +112,25 @@ TEST_F(GuideDisplayTest, AGuideLiesOnTheViewClippedToTheAreaWithItsLabelOnTheEdg
   EXPECT_LT(far.labelRect.right, 0);
 }
 
+// Cleared guides leave the view: their lines are marked for the redraw.
+TEST_F(GuideDisplayTest, ClearingTheGuidesMarksTheirLinesForTheRedraw) {
+  ASSERT_EQ(guides.AddGuide(kGuideVertical, 100, 0), 0);
+  ASSERT_EQ(guides.AddGuide(kGuideHorizontal, 30, 0), 0);
+  view.rects.clear();
+  int32_t unused = 0;
+  const int64_t param = ParamFromPointer(&unused);
+  (void)guides.HandleMessage(kMessageClearGuides, nullptr, ParamLow(param), ParamHigh(param), 1);
+  EXPECT_EQ(guides.HasGuides(), 0);
+  const auto marked = [&](int32_t x, int32_t y) {
+    for (const Rect& r : view.rects) {
+      if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(marked(150, 300)) << "the vertical guide's line";
+  EXPECT_TRUE(marked(400, 50)) << "the horizontal guide's line";
+}
+
 TEST_F(GuideDisplayTest, DrawingPaintsTheGuideColourAtTheOpacityAndNothingAtZero) {
   ASSERT_GE(guides.AddGuide(kGuideVertical, 100, 0), 0);
   ASSERT_GE(guides.AddGuide(kGuideHorizontal, 60, 0), 0);
