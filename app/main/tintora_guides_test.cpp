@@ -271,7 +271,8 @@ TEST_F(ProgramOnDesktop, AGuideSetSavedRenamedInTheManagerAndAppliedBringsItsGui
   tintora_test::TempFolder folder("guide-sets");
   WritePaintingWithGuides(folder.root() / "guides.ptg");
   program_test::WriteUserShortcuts(folder.root(), u"Save Guides:\tKey=G, Ctrl=On, Shift=Off, Alt=Off, \r\n"
-                                                  u"Manage Guide Set:\tKey=M, Ctrl=On, Shift=Off, Alt=Off, \r\n");
+                                                  u"Manage Guide Set:\tKey=M, Ctrl=On, Shift=Off, Alt=Off, \r\n"
+                                                  u"Clear Guides:\tKey=K, Ctrl=On, Shift=Off, Alt=Off, \r\n");
   StartedProgram program(folder.root(), true, {(folder.root() / "guides.ptg").string()});
   ASSERT_TRUE(program.Started());
   const plat::OtherClientWindow main_window = WaitForMainWindow(program);
@@ -333,6 +334,21 @@ TEST_F(ProgramOnDesktop, AGuideSetSavedRenamedInTheManagerAndAppliedBringsItsGui
       main_window, [&](const std::vector<uint32_t>& pixels) { return !shows_new_pair(pixels); });
   EXPECT_FALSE(shows_new_pair(applied)) << "the dragged pair has gone";
   EXPECT_TRUE(shows_guides(applied)) << "the set's guides show";
+
+  // Ctrl+K clears the guides off the canvas; the set applied again brings
+  // them back.
+  program_test::FocusWindow(main_window.id);
+  program_test::PressWithControl("k");
+  const auto shows_either = [&](const std::vector<uint32_t>& pixels) {
+    return GuideOver(At(pixels, left + kGuideX, top + 600)) || GuideOver(At(pixels, left + 900, top + kGuideY));
+  };
+  const std::vector<uint32_t> cleared = program_test::SettledMainWindowPixelsShowing(
+      main_window, [&](const std::vector<uint32_t>& pixels) { return !shows_either(pixels); });
+  EXPECT_FALSE(shows_either(cleared)) << "Clear Guides takes them off the canvas";
+  DoubleClickInWindow(manager, row.x + 60, row.y);
+  ParkPointer(main_window);
+  EXPECT_TRUE(shows_guides(program_test::SettledMainWindowPixelsShowing(main_window, shows_guides)))
+      << "the set applied again";
 
   // The kept painting holds the set under its new name, and its guides.
   ASSERT_TRUE(program.Signal(SIGTERM));
