@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "app/tools/painting/oil/oil_brush.h"
 #include "app/tools/painting/sticker/sticker_gun.h"
 #include "app/tools/transform/transform_tools.h"
+#include "app/ui/drop_manager.h"
 #include "app/ui/package_definition.h"
 #include "app/ui/panes/package_pane_test_support.h"
 #include "app/ui/panes/string_prompt.h"
@@ -28,6 +30,8 @@
 #include "framework/core/file_stream.h"
 #include "framework/core/mem_file.h"
 #include "framework/core/text_list.h"
+#include "framework/imaging/image.h"
+#include "framework/imaging/image_format_dispatch.h"
 #include "framework/text_widgets/caption_widget.h"
 #include "framework/ui/widget.h"
 #include "platform/dialogs.h"
@@ -370,6 +374,61 @@ TEST_F(PackageCreatorTest, ASprayPresetBringsTheLibrarySheetItSpraysOnce) {
       << "the sheet once, in a sticker group of the presets' group's name";
   EXPECT_EQ(pane->GetRowAt(3)->GetUserData(package_creator::kKindValue), kPackageStickerSheets);
   sheet->Release();
+}
+
+
+TEST_F(PackageCreatorTest, DroppedFilesGoToTheRowsGroupAndAPictureOnTheIconBecomesTheIcon) {
+  CTN3PackageCreator* pane = Open();
+  ASSERT_NE(pane, nullptr);
+  CWidget* shapes = pane->AddGroup(kPackageStencils, vCString(u"Shapes"), 0, -1);
+  ASSERT_NE(shapes, nullptr);
+  for (const char* name : {"src/a.png", "src/b.png"}) {
+    std::filesystem::create_directories(root_ / "src");
+    CImage picture(8, 8);
+    const vCFRef ref(Path(name));
+    vCFile file;
+    ASSERT_EQ(file.Open(&ref, kFileAccessWrite), kResultSuccess);
+    ASSERT_EQ(SaveImageToStream(&file, &picture, vCString(u"PNG"), nullptr), kResultSuccess);
+  }
+  tintora_test::MakeFileBelow(root_, "src/notes.txt", "no picture");
+  std::vector<std::unique_ptr<vCFRef>> refs;
+  vCArray<vCFRef*> files;
+  for (const char* name : {"src/a.png", "src/notes.txt", "src/b.png"}) {
+    refs.push_back(std::make_unique<vCFRef>(Path(name)));
+    ASSERT_EQ(files.Add(refs.back().get()), kResultSuccess);
+  }
+  const auto drop_on = [&](CWidget* target) {
+    plat::HeadlessDialogs::Reset();
+    CTN3DropManagerEvent drop;
+    drop.files = &files;
+    drop.target = target;
+    const int64_t address = ParamFromPointer(&drop);
+    (void)pane->HandleMessage(kMessageFilesDropped, nullptr, ParamLow(address), ParamHigh(address), 1);
+    return drop.handled;
+  };
+
+  // On the group's caption: the pictures join, the text is refused, and the
+  // refusal is told once.
+  EXPECT_EQ(drop_on(shapes->FindById(pc::kGroupCaption)), 1);
+  EXPECT_EQ(RowNames(pane), (std::vector<std::u16string>{u"Shapes", Path("src/a.png").c_str(), Path("src/b.png").c_str()}));
+  EXPECT_EQ(ui_test::BoxTexts().size(), 1u);
+  // On a file row's remove button: its group, where all three are refused.
+  EXPECT_EQ(drop_on(pane->GetRowAt(1)->FindById(pc::kRemoveButton)), 1);
+  EXPECT_EQ(pane->GetRowCount(), 3);
+  EXPECT_EQ(ui_test::BoxTexts().size(), 1u);
+  // Elsewhere in the pane: taken, and nothing happens.
+  EXPECT_EQ(drop_on(pane->contentWidget->FindById(pc::kFooter)), 1);
+  EXPECT_EQ(pane->GetRowCount(), 3);
+  EXPECT_TRUE(ui_test::BoxTexts().empty());
+
+  // On the icon box: the first file, a picture, becomes the icon.
+  CWidget* icon = pane->contentWidget->FindById(pc::kIconBox);
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->GetUserData(0), 0);
+  EXPECT_EQ(drop_on(icon), 1);
+  EXPECT_EQ(icon->GetUserData(0), 1);
+  EXPECT_EQ(icon->GetOpacity(), 255u);
+  files.Free();
 }
 
 }  // namespace
