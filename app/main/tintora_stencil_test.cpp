@@ -322,22 +322,32 @@ TEST_F(ProgramOnDesktop, ARulerShowsItsTicksAndNumbers) {
   EXPECT_NEAR(coarse, 2 * fine, 1) << "every other tick is a long one";
 
   // A number beside each long tick of the first edge: dark pixels within 8
-  // pixels of it in the band below the ticks.
+  // pixels of it in the band below the ticks. A busy program may draw the
+  // numbers a moment after the ticks: the screen is read again until they show.
   int32_t wholeRow = top;
   for (const auto& [y, step] : rows) {
     if (y < top + 20 && step == coarse) wholeRow = y;
   }
-  const std::vector<int32_t> whole = DarkRuns(shown, wholeRow, kLeft, right(wholeRow));
-  ASSERT_GE(whole.size(), 5u);
-  int32_t numbered = 0;
-  for (const int32_t x : whole) {
-    bool found = false;
-    for (int32_t y = wholeRow + 3; y < wholeRow + 16 && !found; ++y) {
-      for (const int32_t run : DarkRuns(shown, y, x - 8, x + 9)) found = found || std::abs(run - x) <= 8;
+  const auto numbers = [&](const std::vector<uint32_t>& pixels) {
+    const std::vector<int32_t> whole = DarkRuns(pixels, wholeRow, kLeft, right(wholeRow));
+    int32_t numbered = 0;
+    for (const int32_t x : whole) {
+      bool found = false;
+      for (int32_t y = wholeRow + 3; y < wholeRow + 16 && !found; ++y) {
+        for (const int32_t run : DarkRuns(pixels, y, x - 8, x + 9)) found = found || std::abs(run - x) <= 8;
+      }
+      numbered += found ? 1 : 0;
     }
-    numbered += found ? 1 : 0;
-  }
-  EXPECT_GE(numbered + 1, static_cast<int32_t>(whole.size())) << "a number at every long tick (the pin may hide one)";
+    return std::pair<int32_t, int32_t>{numbered, static_cast<int32_t>(whole.size())};
+  };
+  const auto all_numbered = [&](const std::vector<uint32_t>& pixels) {
+    const auto [numbered, ticks] = numbers(pixels);
+    return ticks >= 5 && numbered + 1 >= ticks;
+  };
+  const auto [numbered, ticks] =
+      all_numbered(shown) ? numbers(shown) : numbers(SettledMainWindowPixelsShowing(main_window, all_numbered));
+  ASSERT_GE(ticks, 5);
+  EXPECT_GE(numbered + 1, ticks) << "a number at every long tick (the pin may hide one)";
   ASSERT_TRUE(program.Signal(SIGTERM));
   EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
 }
