@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The painter's latency on the running programs, each on a private Xvfb
-# screen of its own: Tintora's oil brush at 60 px, and MyPaint's oil brush
-# ("tanda/oil-03-paint") and plain round brush ("classic/brush") with their
+# screen of its own: Tintora's oil brush, watercolour and airbrush at 60 px
+# and its oil brush with the layer pane open, and MyPaint's oil brush
+# ("tanda/oil-03-paint"), plain round brush ("classic/brush"), watercolour
+# ("tanda/watercolor-02-paint") and airbrush ("deevad/airbrush") with their
 # radius fixed at 30 px, on a 4000x3000 white
 # painting opened from the command line, each at its first start with a
 # fresh home; bench/painter_latency.py drags and measures. Not a test: run it
@@ -23,12 +25,21 @@ python=/usr/bin/python3
 
 # Tintora: the oil brush is the tool of a first start, at half size (49 px);
 # ] adds a tenth and Shift+] a hundredth of the size range: 0.62 is 60 px.
-# Ctrl+0 shows the painting at 100%.
-mkdir -p "$work/tintora"
-HOME=$work/tintora XDG_DATA_HOME=$work/tintora/data \
-TINTORA_LATENCY_KEYS="bracketright Shift_L+bracketright Shift_L+bracketright Control_L+0" \
-  XVFB_SCREEN=1600x1200x24 "$root/tools/with_xvfb.sh" \
-  "$python" "$here/painter_latency.py" Tintora "$program" "$work/white.png"
+# Ctrl+0 shows the painting at 100%. W and A (the first start's keys) choose
+# the watercolour and the airbrush first, each from its own half size; F7
+# opens the layer pane over the canvas's right part before the drag.
+sized="bracketright Shift_L+bracketright Shift_L+bracketright Control_L+0"
+tintora_with() {
+  local name=$1 keys=$2 home=$work/tintora-$3
+  mkdir -p "$home"
+  HOME=$home XDG_DATA_HOME=$home/data TINTORA_LATENCY_KEYS="$keys" \
+    XVFB_SCREEN=1600x1200x24 "$root/tools/with_xvfb.sh" \
+    "$python" "$here/painter_latency.py" "$name" "$program" "$work/white.png"
+}
+tintora_with Tintora "$sized" oil
+tintora_with "Tintora (watercolour)" "w $sized" watercolour
+tintora_with "Tintora (airbrush)" "a $sized" airbrush
+tintora_with "Tintora (layer pane open)" "$sized F7" layers
 
 # MyPaint: one of its own brushes made the brush it starts with, 60 px
 # across whatever the pressure; its view starts at 100%. Its oil brush is
@@ -56,3 +67,5 @@ PY
 }
 mypaint_with tanda/oil-03-paint
 mypaint_with classic/brush
+mypaint_with tanda/watercolor-02-paint
+mypaint_with deevad/airbrush
