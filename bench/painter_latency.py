@@ -18,7 +18,8 @@ times, the width of the painted stroke, and ends the program.
 The first 20 motions (100 ms) are not counted: brushes touch down over
 their first few pixels and their edge is not the sample's yet. With
 PAINTER_LATENCY_DUMP set to a PNG file name, the window as the drag left it
-is written there.
+is written there; PAINTER_LATENCY_ROW_OFFSET moves the drag that many rows
+below the middle.
 """
 import ctypes
 import ctypes.util
@@ -198,7 +199,10 @@ def main():
                                start_new_session=True)
     try:
         left, top, width, height = wait_for_window(screen, program)
-        cx, cy = left + width // 2, top + height // 2
+        # PAINTER_LATENCY_ROW_OFFSET: the drag that many rows below the
+        # middle (clear of a pane the caller's keys opened over it).
+        cx = left + width // 2
+        cy = top + height // 2 + int(os.environ.get('PAINTER_LATENCY_ROW_OFFSET', '0'))
         screen.move(cx, cy)
         time.sleep(0.5)
         for chord in os.environ.get('TINTORA_LATENCY_KEYS', '').split():

@@ -27,19 +27,21 @@ python=/usr/bin/python3
 # ] adds a tenth and Shift+] a hundredth of the size range: 0.62 is 60 px.
 # Ctrl+0 shows the painting at 100%. W and A (the first start's keys) choose
 # the watercolour and the airbrush first, each from its own half size; F7
-# opens the layer pane over the canvas's right part before the drag.
+# opens the layer pane over the canvas's right part before the drag, which
+# then runs 150 rows below the middle, under the pane (a pane the stroke's
+# watched rows crossed would read as paint as it fades).
 sized="bracketright Shift_L+bracketright Shift_L+bracketright Control_L+0"
 tintora_with() {
-  local name=$1 keys=$2 home=$work/tintora-$3
+  local name=$1 keys=$2 home=$work/tintora-$3 offset=${4:-0}
   mkdir -p "$home"
-  HOME=$home XDG_DATA_HOME=$home/data TINTORA_LATENCY_KEYS="$keys" \
+  HOME=$home XDG_DATA_HOME=$home/data TINTORA_LATENCY_KEYS="$keys" PAINTER_LATENCY_ROW_OFFSET=$offset \
     XVFB_SCREEN=1600x1200x24 "$root/tools/with_xvfb.sh" \
     "$python" "$here/painter_latency.py" "$name" "$program" "$work/white.png"
 }
 tintora_with Tintora "$sized" oil
 tintora_with "Tintora (watercolour)" "w $sized" watercolour
 tintora_with "Tintora (airbrush)" "a $sized" airbrush
-tintora_with "Tintora (layer pane open)" "$sized F7" layers
+tintora_with "Tintora (layer pane open)" "$sized F7" layers 150
 
 # MyPaint: one of its own brushes made the brush it starts with, 60 px
 # across whatever the pressure; its view starts at 100%. Its oil brush is
