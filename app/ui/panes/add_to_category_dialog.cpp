@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/document/resource_collection.h"
+#include "app/ui/controls/control.h"
 #include "app/ui/controls/popup_list.h"
 #include "app/ui/controls/text_edit.h"
 #include "app/ui/fit_widget_text.h"
@@ -357,16 +358,9 @@ ResultCode CTN4AddToCategoryDialog::OnClosed() {
 }
 
 ResultCode CTN4AddToCategoryDialog::OnOptionsButton(CTN3Control* control, int64_t) {
-  CTN3MenuInfo menu;
-  menu.menu_list = LoadTextList(kPaneMenuId, nullptr, nullptr, nullptr);
-  if (menu.menu_list == nullptr) return kResultCreateFailed;
-  menu.menu_resource_id = kPaneMenuId;
-  if (CWidget* anchor = control != nullptr ? control->GetWidget() : nullptr) {
-    Point corner{anchor->GetWidth(), 0};
-    anchor->LocalToScreen(&corner);
-    menu.position = corner;
-  }
-  ShowControlMenu(menu, this);
+  CTextList* list = LoadTextList(kPaneMenuId, nullptr, nullptr, nullptr);
+  if (list == nullptr) return kResultCreateFailed;
+  ShowMenuAtCorner(list, kPaneMenuId, control != nullptr ? control->GetWidget() : nullptr, nullptr, this);
   return kResultSuccess;
 }
 

@@ -705,16 +705,9 @@ int32_t CTN3StickerCreatorDialog::OnNameKey(void* context, CWidget* widget, CWid
 }
 
 ResultCode CTN3StickerCreatorDialog::OnOptionsButton(CTN3Control* control, int64_t) {
-  CTN3MenuInfo menu;
-  menu.menu_list = LoadTextList(kMenuList, nullptr, nullptr, nullptr);
-  if (menu.menu_list == nullptr) return kResultCreateFailed;
-  menu.menu_resource_id = kMenuList;
-  if (CWidget* anchor = control != nullptr ? control->GetWidget() : nullptr) {
-    Point corner{anchor->GetWidth(), 0};
-    anchor->LocalToScreen(&corner);
-    menu.position = corner;
-  }
-  ShowControlMenu(menu, this);
+  CTextList* list = LoadTextList(kMenuList, nullptr, nullptr, nullptr);
+  if (list == nullptr) return kResultCreateFailed;
+  ShowMenuAtCorner(list, kMenuList, control != nullptr ? control->GetWidget() : nullptr, nullptr, this);
   return kResultSuccess;
 }
 
