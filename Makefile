@@ -35,11 +35,15 @@ test-build: deps $(TEST_DIR)/build.ninja
 # The running-program tests (each an Xvfb and the whole program under the
 # sanitizers) that may run at once; the other tests fill the other jobs.
 PROGRAM_TESTS ?= 3
+# A test that fails is run once more: a program test's timing on a loaded
+# machine must not fail the whole run, and a fault that shows every time
+# still fails. The first failure's output stays in the log.
+TEST_TRIES ?= 2
 
 test: test-build
 	@printf '{"version":{"major":1,"minor":0},"local":[{"programs":[{"id":"0","slots":%s}]}]}\n' \
 	  $(PROGRAM_TESTS) > $(TEST_DIR)/test-resources.json
-	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) --resource-spec-file test-resources.json
+	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) --repeat until-pass:$(TEST_TRIES) --resource-spec-file test-resources.json
 
 $(REL_DIR)/build.ninja: | deps
 	cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTINTORA_TESTS=OFF

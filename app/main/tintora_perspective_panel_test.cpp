@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -66,13 +67,29 @@ std::vector<uint32_t> CanvasShowing(const plat::OtherClientWindow& main_window,
 }
 
 // The dialog's tabs as they show now.
-std::vector<uint32_t> Tabs(const plat::OtherClientWindow& dialog) {
+std::vector<uint32_t> TabsNow(const plat::OtherClientWindow& dialog) {
   const program_test::WindowLook look = program_test::LookAt(dialog);
   std::vector<uint32_t> out;
   for (int y = kTabsRow - 8; y <= kTabsRow + 8 && y < look.height; ++y) {
     for (int x = kOnePointX - 60; x < kTwoPointsX + 60 && x < look.width; ++x) out.push_back(look.At(x, y));
   }
   return out;
+}
+
+// The dialog's tabs once drawn and settled: two looks 200 ms apart agree and
+// the row is not black (a loaded machine may not have drawn the tabs yet, or
+// not redrawn them after the question closed), or as they are after 20 s.
+std::vector<uint32_t> Tabs(const plat::OtherClientWindow& dialog) {
+  std::vector<uint32_t> last = TabsNow(dialog);
+  for (const auto end = program_test::Clock::now() + std::chrono::seconds(20); program_test::Clock::now() < end;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::vector<uint32_t> now = TabsNow(dialog);
+    const size_t black = static_cast<size_t>(std::count(now.begin(), now.end(), 0u));
+    const bool settled = now == last && !now.empty() && black < now.size() / 2;
+    last = std::move(now);
+    if (settled) break;
+  }
+  return last;
 }
 
 plat::OtherClientWindow OpenDialog(const plat::OtherClientWindow& main_window) {
