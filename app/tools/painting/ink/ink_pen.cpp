@@ -12,6 +12,7 @@
 #include "app/tools/base/tool_properties.h"
 #include "app/tools/base/tool_property_rows.h"
 #include "app/tools/base/tool_services.h"
+#include "app/tools/painting/ink/ink_nib.h"
 #include "app/tools/painting/pencil/pencil_new.h"
 #include "app/tools/painting/pencil/transit_coverage.h"
 #include "framework/core/job_group.h"
@@ -264,8 +265,8 @@ void CInkPen::RenderInkRows(CanvasOpRecord* target, const Rect& rect, int32_t fi
   const float cx = currentState.point.x;
   const float cy = currentState.point.y;
   const float b2 = b * b;
-  const float t2 = t * t;
   const float core = t > 2.0f ? (t - 2.0f) * (t - 2.0f) : -1.0f;
+  const RoundNib nib = MakeRoundNib(b, t, angle, intensity, antialias);
   TransitDabRows rows(this, target, measureOnly);
   for (int32_t y = rect.top + firstRow; y < rect.top + endRow; ++y) {
     rows.BeginRow(y);
@@ -285,18 +286,7 @@ void CInkPen::RenderInkRows(CanvasOpRecord* target, const Rect& rect, int32_t fi
         if (d2 < core) {
           c = intensity;
         } else {
-          float psi = std::atan2(-dx, dy) + angle - kTwoPi;
-          if (psi < 0.0f) psi += kTwoPi;
-          const SinCosPair sc = SinCosAt(psi);
-          const float s = sc.sine;
-          const float k = sc.cosine;
-          // The ellipse of radius t at psi = 0 and b at a quarter turn.
-          const float denominator = k * k * b2 + s * s * t2;
-          const float r2 = denominator > 0.0f ? (k * k * b2 * t2 + s * s * t2 * b2) / denominator : t2;
-          if (d2 > r2) continue;
-          float e = std::sqrt(r2) - std::sqrt(d2);
-          e = antialias != 0 ? std::min(e, 1.0f) : Snapped(e, 0);
-          c = std::max(e, 0.0f) * intensity;
+          c = RimCoverageBounded(nib, dx, dy, d2);
         }
       }
       const int32_t coverage = RoundToEven(c);
