@@ -1,6 +1,7 @@
 #include "app/cells/paint_mixing.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 
@@ -30,6 +31,13 @@ uint32_t ToByte(float value) {
   return static_cast<uint32_t>(LroundF(value));
 }
 uint32_t UnitToByte(float unit) { return ToByte(unit * 255.0f); }
+
+// Each byte over 255, as the division gives it.
+const std::array<float, 256> kByteUnits = [] {
+  std::array<float, 256> units{};
+  for (uint32_t i = 0; i < 256; ++i) units[i] = static_cast<float>(i) / 255.0f;
+  return units;
+}();
 
 CPixel PackRgb(float r, float g, float b, uint32_t alpha) {
   return ((alpha & 0xFFu) << 24) | (UnitToByte(r) << 16) | (UnitToByte(g) << 8) | UnitToByte(b);
@@ -344,7 +352,7 @@ void ApplyPaintToCell(CPaintCell* cell, CPixel paint, uint32_t value, uint32_t l
   }
 }
 
-void LerpColourRecord(CPaintCell* cell, const CPaintCell& other, float t) {
+void MixColourRecord(CPaintCell* cell, const CPaintCell& other, float t) {
   if (t <= 0.0f) return;
   if (t >= 1.0f) {
     cell->Assign(other);
@@ -357,8 +365,8 @@ void LerpColourRecord(CPaintCell* cell, const CPaintCell& other, float t) {
   } else if (ao == 0) {
     cell->colour = WithAlpha(cell->colour, ToByte(static_cast<float>(ac) * (1.0f - t)));
   } else {
-    const float f = ac / 255.0f;
-    const float e = ao / 255.0f;
+    const float f = kByteUnits[ac];
+    const float e = kByteUnits[ao];
     const float g = f + (e - f) * t;
     const float weight = ((2.0f * e - f) * t + f) / g - 1.0f;
     CPixel colour = 0;
@@ -370,6 +378,14 @@ void LerpColourRecord(CPaintCell* cell, const CPaintCell& other, float t) {
     cell->colour = WithAlpha(colour, UnitToByte(g));
   }
   StepCellValues(cell, other, Fraction256(t));
+}
+
+void LerpColourRecord(CPaintCell* cell, const CPaintCell& other, float t) {
+  // Without pigments a cell moved toward its own twin stays as it is.
+  if (t > 0.0f && PigmentMixing == 0 && cell->colour == other.colour &&
+      cell->GetSecondWord() == other.GetSecondWord())
+    return;
+  MixColourRecord(cell, other, t);
 }
 
 void BlendCellsByThickness(CPaintCell* cell, const CPaintCell& other, float t) {

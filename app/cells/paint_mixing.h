@@ -63,6 +63,8 @@ CPixel* LerpPaintColours(CPixel* out, CPixel a, CPixel b, float t);
 void ApplyPaintToCell(CPaintCell* cell, CPixel paint, uint32_t value, uint32_t last);
 // Moves a cell toward another by t: colour, height, gloss value and metal.
 void LerpColourRecord(CPaintCell* cell, const CPaintCell& other, float t);
+// The same worked through every time, even for a cell that cannot change.
+void MixColourRecord(CPaintCell* cell, const CPaintCell& other, float t);
 // As LerpColourRecord, but thin paint takes less of the colour of thick paint.
 void BlendCellsByThickness(CPaintCell* cell, const CPaintCell& other, float t);
 // Lays the deposit over the base, then moves the result toward the target by t.

@@ -203,6 +203,29 @@ TEST_F(PaintMixingTest, CellsMoveTowardEachOther) {
   EXPECT_EQ(thickened.GetFlag(), 1);
 }
 
+TEST_F(PaintMixingTest, ACellMovedTowardItsTwinIsWhatTheWholeMixMakesOfIt) {
+  const CPaintCell looks[] = {{0x00C04020u, 120, 0x01, 0}, {0x00000000u, 0, 0, 0}, {0x00FFFFFFu, 65535, 0xFF, 254},
+                              {0x00123456u, 7, 0x80, 31}};
+  const float amounts[] = {1.0e-7f, 0.1f, 0.5f, 0.77f, 0.9999999f, 1.0f, 2.0f};
+  for (const int32_t pigments : {0, 1}) {
+    PigmentMixing = pigments;
+    for (const CPaintCell& look : looks) {
+      for (uint32_t alpha = 0; alpha < 256; ++alpha) {
+        CPaintCell twin = look;
+        twin.colour |= alpha << 24;
+        for (const float t : amounts) {
+          CPaintCell moved = twin;
+          CPaintCell mixed = twin;
+          LerpColourRecord(&moved, twin, t);
+          MixColourRecord(&mixed, twin, t);
+          ASSERT_EQ(moved.colour, mixed.colour) << std::hex << twin.colour << " by " << t << " pigments " << pigments;
+          ASSERT_EQ(moved.GetSecondWord(), mixed.GetSecondWord()) << std::hex << twin.colour << " by " << t;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(PaintMixingTest, DepositThenLerp) {
   CPixel out = 0;
   EXPECT_EQ(*DepositAndLerp(&out, 0xFF000000u, 0x80FFFFFFu, 0xFF00FF00u, 1.0f), 0xFF00FF00u);
