@@ -12,7 +12,9 @@
 #include "platform/backend.h"
 #include "platform/dialogs.h"
 
-// Both entry points of libFuzzer; replay_main.cpp calls them too.
+// Both entry points of libFuzzer. The test build compiles each target with
+// them renamed to names of its own, which its one replay program calls
+// (fuzz/CMakeLists.txt, replay_main.cpp).
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
