@@ -255,6 +255,30 @@ std::vector<int32_t> DarkRuns(const std::vector<uint32_t>& pixels, int32_t y, in
   return runs;
 }
 
+// The runs of row y between x0 and x1 clearly darker than the ruler's face
+// there (the row's middle value), each as its middle. The numbers are laid
+// with a sub-pixel filter, so a digit's one-pixel stroke between two columns
+// reads mid-grey in both: darker than the face by half the ink, not dark.
+std::vector<int32_t> InkRuns(const std::vector<uint32_t>& pixels, int32_t y, int32_t x0, int32_t x1) {
+  const auto level = [&](int32_t x) {
+    const uint32_t p = At(pixels, x, y);
+    return static_cast<int32_t>(((p >> 16) & 0xFFu) + ((p >> 8) & 0xFFu) + (p & 0xFFu));
+  };
+  std::vector<int32_t> levels;
+  for (int32_t x = x0; x < x1; ++x) levels.push_back(level(x));
+  if (levels.empty()) return {};
+  std::nth_element(levels.begin(), levels.begin() + levels.size() / 2, levels.end());
+  const int32_t face = levels[levels.size() / 2];
+  std::vector<int32_t> runs;
+  for (int32_t x = x0; x < x1; ++x) {
+    if (level(x) > face - 180) continue;
+    const int32_t start = x;
+    while (x + 1 < x1 && level(x + 1) <= face - 180) ++x;
+    runs.push_back((start + x) / 2);
+  }
+  return runs;
+}
+
 // The step of a row's ticks: at least 6 runs at one spacing
 // (within a pixel; the pin may hide some); 0 when the row holds none.
 int32_t TickStep(const std::vector<uint32_t>& pixels, int32_t y, int32_t x0, int32_t x1) {
@@ -321,33 +345,41 @@ TEST_F(ProgramOnDesktop, ARulerShowsItsTicksAndNumbers) {
   }
   EXPECT_NEAR(coarse, 2 * fine, 1) << "every other tick is a long one";
 
-  // A number beside each long tick of the first edge: dark pixels within 8
-  // pixels of it in the band below the ticks. A busy program may draw the
-  // numbers a moment after the ticks: the screen is read again until they show.
+  // A number beside each long tick of the first edge: ink within 8 pixels
+  // of it in the band below the ticks. A busy program may draw the numbers a
+  // moment after the ticks: the screen is read again until they show.
   int32_t wholeRow = top;
   for (const auto& [y, step] : rows) {
     if (y < top + 20 && step == coarse) wholeRow = y;
   }
-  const auto numbers = [&](const std::vector<uint32_t>& pixels) {
-    const std::vector<int32_t> whole = DarkRuns(pixels, wholeRow, kLeft, right(wholeRow));
-    int32_t numbered = 0;
+  // The long ticks' columns whose numbers the panels on the right leave in
+  // sight (the band's lowest row may reach below the colour panel's top),
+  // and those without a number.
+  const int32_t bandRight = right(wholeRow + 16);
+  const auto unnumbered = [&](const std::vector<uint32_t>& pixels) {
+    const std::vector<int32_t> whole = DarkRuns(pixels, wholeRow, kLeft, bandRight - 9);
+    std::vector<int32_t> missing;
     for (const int32_t x : whole) {
       bool found = false;
       for (int32_t y = wholeRow + 3; y < wholeRow + 16 && !found; ++y) {
-        for (const int32_t run : DarkRuns(pixels, y, x - 8, x + 9)) found = found || std::abs(run - x) <= 8;
+        for (const int32_t run : InkRuns(pixels, y, x - coarse / 2, std::min(x + coarse / 2, bandRight)))
+          found = found || std::abs(run - x) <= 8;
       }
-      numbered += found ? 1 : 0;
+      if (!found) missing.push_back(x);
     }
-    return std::pair<int32_t, int32_t>{numbered, static_cast<int32_t>(whole.size())};
+    return std::pair<std::vector<int32_t>, size_t>{missing, whole.size()};
   };
   const auto all_numbered = [&](const std::vector<uint32_t>& pixels) {
-    const auto [numbered, ticks] = numbers(pixels);
-    return ticks >= 5 && numbered + 1 >= ticks;
+    const auto [missing, ticks] = unnumbered(pixels);
+    return ticks >= 5 && missing.size() <= 1;
   };
-  const auto [numbered, ticks] =
-      all_numbered(shown) ? numbers(shown) : numbers(SettledMainWindowPixelsShowing(main_window, all_numbered));
-  ASSERT_GE(ticks, 5);
-  EXPECT_GE(numbered + 1, ticks) << "a number at every long tick (the pin may hide one)";
+  const auto [missing, ticks] =
+      unnumbered(all_numbered(shown) ? shown : SettledMainWindowPixelsShowing(main_window, all_numbered));
+  ASSERT_GE(ticks, 5u);
+  std::string columns;
+  for (const int32_t x : missing) columns += " " + std::to_string(x);
+  EXPECT_LE(missing.size(), 1u) << "a number at every long tick (the pin may hide one); none at x =" << columns
+                                << " of row " << wholeRow;
   ASSERT_TRUE(program.Signal(SIGTERM));
   EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
 }
