@@ -66,7 +66,9 @@ TEST_F(ProgramOnDesktop, APaintingDroppedBesideAMissingFileOpensWithoutAWord) {
     std::ifstream in(installed, std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "square bytes");
   }
-  EXPECT_TRUE(std::filesystem::exists(folder.root() / "data/Vantrel Design/Tintora/Resources/Extras/shapes"))
+  // The record is written once the files are in.
+  EXPECT_TRUE(WaitForFile(folder.root() / "data/Vantrel Design/Tintora/Resources/Extras/shapes",
+                          std::chrono::seconds(30)))
       << "the installation's record";
   PressKey("Return", 300);
   EXPECT_TRUE(WaitForOtherWindows(main_window, 0)) << "the installer closed";

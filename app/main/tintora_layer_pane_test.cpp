@@ -253,8 +253,12 @@ TEST_F(ProgramOnDesktop, TheLayerPaneAddsRenamesFadesAndReordersLayers) {
   PressKey("Return", 300);
   const plat::OtherClientWindow effects = WaitForEffectsPane(main_window, pane);
   ASSERT_NE(effects.id, 0u) << "\"Layer Effects...\" opens the layer effects pane " << program.Errors();
-  program_test::WaitForWindowDrawn(effects);
-  PaneLook effects_look = LookAtLayerPane(effects);
+  // A loaded machine may show the pane's frame a while before its tabs.
+  PaneLook effects_look = LayerPaneLookShowing(effects, [](const PaneLook& l) {
+    int32_t left = -1;
+    (void)SecondEffectTab(l, &left);
+    return left >= 0;
+  });
   int32_t tabs_left = -1;
   const Band second_tab = SecondEffectTab(effects_look, &tabs_left);
   ASSERT_GE(tabs_left, 0) << "the pane shows its tabs";

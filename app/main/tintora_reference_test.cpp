@@ -275,10 +275,14 @@ TEST_F(ProgramOnDesktop, AReferencePictureShowsGivesItsColourAndComesBackWithThe
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
       }
       ASSERT_TRUE(plat::SetButtonForTesting(1, false));
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      // A loaded machine may still be taking the drag's last moves.
       plat::OtherClientWindow moved{};
-      for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting())
-        if (w.id == pane.id) moved = w;
+      for (const auto end = Clock::now() + std::chrono::seconds(10); Clock::now() < end;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting())
+          if (w.id == pane.id) moved = w;
+        if (std::abs(moved.rect.left - turned.rect.left - 700) <= 20) break;
+      }
       EXPECT_NEAR(moved.rect.left - turned.rect.left, 700, 20) << "the pane follows the drag";
     }
 

@@ -20,7 +20,7 @@ using program_test::BlankCanvasPixels;
 using program_test::DragAlongRow;
 using program_test::PressKey;
 using program_test::ProgramOnDesktop;
-using program_test::SettledMainWindowPixels;
+using program_test::SettledMainWindowPixelsShowing;
 using program_test::StartedProgram;
 using program_test::WaitForMainWindow;
 
@@ -55,9 +55,19 @@ TEST_F(ProgramOnDesktop, WithSymmetrySwitchedOnByItsKeyADragPaintsItsMirroredStr
   const std::vector<uint32_t> blank = BlankCanvasPixels(main_window);
   ASSERT_TRUE(program_test::ShowsBlankPaper(blank)) << "the blank canvas";
 
+  // A loaded program may rest between drawing one copy and the next: the
+  // look waits for the four.
   PressKey("y", 500);
   DragAlongRow(main_window, 350, 200, 30);
-  const std::vector<uint32_t> mirrored = SettledMainWindowPixels(main_window);
+  const std::vector<uint32_t> mirrored =
+      SettledMainWindowPixelsShowing(main_window, [&](const std::vector<uint32_t>& shown) {
+        for (const int y : {350, 674}) {
+          for (const int from : {220, 800}) {
+            if (ChangedInRow(blank, shown, y, from, from + 260) <= kStroke) return false;
+          }
+        }
+        return true;
+      });
   ASSERT_EQ(mirrored.size(), blank.size());
   EXPECT_GT(ChangedInRow(blank, mirrored, 350, 220, 480), kStroke) << "the stroke itself";
   EXPECT_GT(ChangedInRow(blank, mirrored, 350, 800, 1060), kStroke) << "mirrored left to right";
@@ -69,7 +79,10 @@ TEST_F(ProgramOnDesktop, WithSymmetrySwitchedOnByItsKeyADragPaintsItsMirroredStr
   // Off again: the next stroke is painted once.
   PressKey("y", 500);
   DragAlongRow(main_window, 150, 200, 30);
-  const std::vector<uint32_t> single = SettledMainWindowPixels(main_window);
+  const std::vector<uint32_t> single =
+      SettledMainWindowPixelsShowing(main_window, [&](const std::vector<uint32_t>& shown) {
+        return ChangedInRow(mirrored, shown, 150, 220, 480) > kStroke && ChangedInRow(blank, shown, 512, 0, kWidth) == 0;
+      });
   EXPECT_GT(ChangedInRow(mirrored, single, 150, 220, 480), kStroke) << "the stroke itself";
   EXPECT_EQ(ChangedInRow(mirrored, single, 150, 700, kWidth), 0) << "no mirrored copy";
   EXPECT_EQ(ChangedInRow(mirrored, single, 874, 700, kWidth), 0) << "no mirrored copy";
