@@ -138,6 +138,9 @@ TEST(PaintCellMapTest, ConcurrentFirstWritesShareOneTile) {
     std::vector<std::thread> threads;
     threads.reserve(kThreads);
 #ifdef TINTORA_COUNTS_HEAP_BYTES
+    // A kept store of an earlier test's tile would make the tile without
+    // growing the heap.
+    ReleaseKeptTileStores();
     const size_t before = __sanitizer_get_current_allocated_bytes();
 #endif
     for (int32_t t = 0; t < kThreads; ++t) {

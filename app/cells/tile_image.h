@@ -36,13 +36,24 @@ inline constexpr int32_t TileTableCount(int32_t width, int32_t height) {
 // locked by several workers at once, so locking here only answers the
 // pointer: row bytes and stride are set once, at construction, and never
 // written again.
+//
+// A freed tile's store is kept (up to a bound, for all tiles of the program
+// together) for the next tile of its depth, which takes it instead of fresh
+// memory from the heap.
 class CTileImage : public CImageBase {
  public:
   explicit CTileImage(int32_t bitsPerPixel);
   ~CTileImage() override;
 
+  void FreePixels() override;
   ResultCode LockPixels(void** pixels, const Point* at) override;
 
   // Bytes of the pixel store: 128 rows of 128 pixels.
   int32_t GetStoreBytes() const { return kTileSize * bytes_per_pixel_ * kTileSize; }
+
+ private:
+  void GiveStoreToPool();
 };
+
+// Gives every kept tile store back to the heap.
+void ReleaseKeptTileStores();

@@ -3,6 +3,7 @@
 // coverage instead of paint, so a stroke lays one even layer.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "app/cells/paint_cell_map.h"
 #include "framework/imaging/gamma_mix.h"
@@ -83,6 +84,16 @@ ResultCode CPaintCellMap::CommitTransitTiles(uint32_t paint, uint32_t glossTarge
     if (!colourTransit) {
       const uint16_t* coverage = reinterpret_cast<const uint16_t*>(transit->GetPixels());
       for (int32_t i = 0; i < count; ++i) {
+        // Most of a tile lies off the stroke: four cells without coverage
+        // are passed over with one test.
+        if ((i & 3) == 0) {
+          uint64_t four = 0;
+          std::memcpy(&four, coverage + i, sizeof four);
+          if (four == 0) {
+            i += 3;
+            continue;
+          }
+        }
         const uint32_t cov = coverage[i];
         if (cov == 0) continue;
         const uint32_t w = TransitCoverageWeight(cov, strength, curveOn ? 1 : 0, curve);

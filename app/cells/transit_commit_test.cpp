@@ -66,6 +66,24 @@ TEST(TransitCommitTest, CoverageBecomesOneEvenLayerOfPaint) {
   EXPECT_EQ(nullptr, map.GetTransitTileLocked(0, 1));
 }
 
+// The commit passes over runs of cells without coverage: a covered cell at
+// any place of such a run, and the tile's last, is painted, and only it.
+TEST(TransitCommitTest, EveryCoveredCellIsPaintedWhateverItsNeighbours) {
+  CPaintCellMap map(128, 128);
+  const int32_t covered[] = {0, 5, 10, 15, 16, 17, 18, 19, 64, 127};
+  for (const int32_t x : covered) Cover(map, x, 3, 65535);
+  Cover(map, 127, 127, 65535);
+  ASSERT_EQ(kResultSuccess, map.CommitTransitTiles(kRed, kGlossTarget, kMetalTarget, 0));
+  const uint32_t painted = Mixed(Cell(0), kRed).colour;
+  for (int32_t y = 0; y < kTileSize; ++y) {
+    for (int32_t x = 0; x < kTileSize; ++x) {
+      bool expected = (y == 127 && x == 127);
+      for (const int32_t c : covered) expected = expected || (y == 3 && x == c);
+      ASSERT_EQ(expected ? painted : 0u, Read(map, x, y).colour) << x << ", " << y;
+    }
+  }
+}
+
 TEST(TransitCommitTest, TransparencyCanBeKeptAndHeightGoesWithIt) {
   CPaintCellMap map(128, 128);
   Paint(map, 1, 1, Cell(0x00000000u, 500, 0, 0));  // no colour, some relief

@@ -34,37 +34,6 @@ void TransitDabRows::BeginRow(int32_t y) {
       protection_ != nullptr && y >= 0 && y < protection_->GetHeight() ? protection_->GetRow(y) : nullptr;
 }
 
-void TransitDabRows::Cover(int32_t x, uint32_t coverage) {
-  if (!transit_ || coverage == 0) return;
-  coverage = std::min<uint32_t>(coverage, 0xFFFF);
-  if (measureOnly_ != 0) {
-    // The tile the dab would need is made all the same.
-    if (transit_->CoverageAt(x, y_) == 0) {
-      const int32_t index = TileIndexOf(x, y_, columns_);
-      (void)map_->GetTransitTileLocked(index, 0);
-    }
-  } else {
-    if (transit_->CoverageAt(x, y_) >= coverage) return;
-    if (protectionRow_ != nullptr && x < protection_->GetWidth()) {
-      const uint32_t w = ProtectionWeight(protectionRow_[x]);
-      if (w == 255u) return;
-      const int32_t index = TileIndexOf(x, y_, columns_);
-      if (w != 0 && backedUpIndex_ != index) {
-        EnsureBackupTile(tool_->lock, backup_, index, map_->GetTileLocked(index, 0));
-        backedUpIndex_ = index;
-      }
-    }
-    transit_->Write(x, y_, coverage);
-  }
-  if (spanLast_ < spanFirst_) {
-    spanFirst_ = x;
-    spanLast_ = x;
-  } else {
-    spanFirst_ = std::min(spanFirst_, x);
-    spanLast_ = std::max(spanLast_, x);
-  }
-}
-
 void TransitDabRows::EndRow() {
   if (spanLast_ < spanFirst_) return;
   if (rowLast_ < rowFirst_) {

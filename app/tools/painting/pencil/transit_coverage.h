@@ -48,7 +48,7 @@ class TransitDabRows {
   // Row y begins; Cover then takes its cells in any order.
   void BeginRow(int32_t y);
   // The cell (x, y of the row) takes the coverage 0..65535 unless it holds
-  // as much already.
+  // as much already. Inline: a dab calls it for every cell it covers.
   void Cover(int32_t x, uint32_t coverage);
   // Marks what the row changed.
   void EndRow();
@@ -72,6 +72,37 @@ class TransitDabRows {
   int32_t rowFirst_ = 0;
   int32_t rowLast_ = -1;
 };
+
+inline void TransitDabRows::Cover(int32_t x, uint32_t coverage) {
+  if (!transit_ || coverage == 0) return;
+  coverage = std::min<uint32_t>(coverage, 0xFFFF);
+  if (measureOnly_ != 0) {
+    // The tile the dab would need is made all the same.
+    if (transit_->CoverageAt(x, y_) == 0) {
+      const int32_t index = TileIndexOf(x, y_, columns_);
+      (void)map_->GetTransitTileLocked(index, 0);
+    }
+  } else {
+    if (transit_->CoverageAt(x, y_) >= coverage) return;
+    if (protectionRow_ != nullptr && x < protection_->GetWidth()) {
+      const uint32_t w = ProtectionWeight(protectionRow_[x]);
+      if (w == 255u) return;
+      const int32_t index = TileIndexOf(x, y_, columns_);
+      if (w != 0 && backedUpIndex_ != index) {
+        EnsureBackupTile(tool_->lock, backup_, index, map_->GetTileLocked(index, 0));
+        backedUpIndex_ = index;
+      }
+    }
+    transit_->Write(x, y_, coverage);
+  }
+  if (spanLast_ < spanFirst_) {
+    spanFirst_ = x;
+    spanLast_ = x;
+  } else {
+    spanFirst_ = std::min(spanFirst_, x);
+    spanLast_ = std::max(spanLast_, x);
+  }
+}
 
 // Makes the target map's transit tiles 16-bit coverage for the stroke. The
 // format changes only while no transit tile exists, so a stroke's workers
