@@ -8,6 +8,7 @@
 #include "app/canvas/canvas_helpers.h"
 #include "app/tools/base/tool_base.h"
 #include "app/ui/cursor_manager.h"
+#include "app/ui/outline_ellipse.h"
 #include "framework/imaging/image.h"
 #include "framework/imaging/pixel_navigator.h"
 #include "framework/imaging/raster.h"
@@ -58,36 +59,6 @@ bool MainWindowHasSomethingToDraw() {
 float CircleRadius(const BrushOutline& record) {
   return record.kind == kIdKnife || record.kind == kIdRoller ? record.radius : record.radius * 0.9f;
 }
-
-// The ring test of the ellipse marking and drawing: the squared distance of
-// (dx, dy) from the centre against the band of half-width w around the
-// ellipse of half-axes a and h turned by the angle; the offset from the
-// ellipse's outline comes back in *diff.
-struct EllipseShape {
-  float a;
-  float h;
-  float angle;
-  bool Contains(float dx, float dy, float w, float* diff) const {
-    // Outside the band of the larger half-axis or inside that of the smaller
-    // one, no direction is needed.
-    const float r2 = dx * dx + dy * dy;
-    const float outer = std::max(a, h) + w;
-    const float inner = std::min(a, h) - w;
-    if (r2 > outer * outer || (inner > 0.0f && r2 < inner * inner)) return false;
-    const float phi = std::atan2(-dx, dy) + angle - kPi;
-    const SinCosPair sc = SinCosAt(phi);
-    const float wa = (a * sc.cosine) * (a * sc.cosine);
-    const float wh = (h * sc.sine) * (h * sc.sine);
-    const float sum = wa + wh;
-    if (sum <= 0.0f) return false;
-    const float d2 = dx * dx + dy * dy;
-    const float lo = (wa * (h - w) * (h - w) + wh * (a - w) * (a - w)) / sum;
-    const float hi = (wa * (h + w) * (h + w) + wh * (a + w) * (a + w)) / sum;
-    if (d2 < lo || d2 > hi) return false;
-    if (diff != nullptr) *diff = std::sqrt(d2) - std::sqrt((wh * a * a + wa * h * h) / sum);
-    return true;
-  }
-};
 
 float EllipseMinor(const BrushOutline& record, int32_t toolForm, float a) {
   float h = record.radius2 * 0.9f;
@@ -445,7 +416,7 @@ void CTN2CursorManager::InvalidateEllipseOutline(const BrushOutline& record, int
   }
   // Rows of ring samples gathered into rectangles, left and right of the
   // centre apart: a ring as a few thin boxes, not its whole square.
-  const EllipseShape shape{a, h, record.angle};
+  const OutlineEllipse shape(a, h, record.angle);
   struct Run {
     int32_t left = 0, right = 0, top = 0, bottom = 0;
     bool open = false;
@@ -590,7 +561,7 @@ void CTN2CursorManager::DrawEllipseOutline(const Rect& clip, CImage* image, int3
   const float x = outline_.x;
   const float y = outline_.y;
   const float reach = a + kDrawHalfWidth;
-  const EllipseShape shape{a, h, outline_.angle};
+  const OutlineEllipse shape(a, h, outline_.angle);
   const int32_t left = Floor(x - reach);
   const int32_t top = Floor(y - reach);
   const int32_t right = Floor(x + reach) + 1;
