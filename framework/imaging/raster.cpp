@@ -305,17 +305,6 @@ Vec2* ProjectPointOntoLine(Vec2* out, Vec2 a, Vec2 b, float x, float y) {
   return out;
 }
 
-float LineXAtY(Vec2 a, Vec2 b, float y) {
-  const float dy = b.y - a.y;
-  if (dy == 0.0f) return kNoIntersection;
-  return a.x + (y - a.y) / dy * (b.x - a.x);
-}
-
-float EdgeCrossingX(Vec2 a, Vec2 b, float y) {
-  if ((y < a.y && y < b.y) || (y > a.y && y > b.y)) return kNoIntersection;
-  return LineXAtY(a, b, y);
-}
-
 // ---- sorting ----
 
 namespace {

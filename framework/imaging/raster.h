@@ -92,11 +92,20 @@ Vec2* IntersectLines(Vec2* out, Vec2 a0, Vec2 a1, Vec2 b0, Vec2 b1);
 Vec2* IntersectSegments(Vec2* out, Vec2 p1, Vec2 p2, Vec2 p3, Vec2 p4);
 // The foot of the perpendicular from (x, y) onto the line through a and b.
 Vec2* ProjectPointOntoLine(Vec2* out, Vec2 a, Vec2 b, float x, float y);
+// Where the line through a and b crosses height y; kNoIntersection only when
+// it is horizontal. Inline, as the next: the polygon rasterisers ask for
+// every edge at every sub-scanline.
+inline float LineXAtY(Vec2 a, Vec2 b, float y) {
+  const float dy = b.y - a.y;
+  if (dy == 0.0f) return kNoIntersection;
+  return a.x + (y - a.y) / dy * (b.x - a.x);
+}
 // Where the segment crosses height y (either end's height included);
 // kNoIntersection when it does not or when it is horizontal.
-float EdgeCrossingX(Vec2 a, Vec2 b, float y);
-// The same for the infinite line; kNoIntersection only when it is horizontal.
-float LineXAtY(Vec2 a, Vec2 b, float y);
+inline float EdgeCrossingX(Vec2 a, Vec2 b, float y) {
+  if ((y < a.y && y < b.y) || (y > a.y && y > b.y)) return kNoIntersection;
+  return LineXAtY(a, b, y);
+}
 
 // ---- sorting ----
 

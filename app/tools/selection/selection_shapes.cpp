@@ -3,6 +3,7 @@
 // polygon rasterisers and the merge of a shape image into the mask.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "app/canvas/canvas.h"
 #include "app/tools/base/tool_services.h"
@@ -404,6 +405,21 @@ ResultCode PrepareBand(PolygonBandJob* band, int32_t edgeCount, int32_t width) {
   return kResultSuccess;
 }
 
+// The first subsample position k (at k / 16) at or right of a crossing, held
+// to 0..subsamples: ceil(16 x) clamped, without the library's rounding where
+// the crossing lies on the row (16 x is exact, and so is its integer part
+// there); a crossing that is no number takes the library's form as before.
+int64_t FirstSubsampleRight(float crossing, int64_t subsamples) {
+  const double v = static_cast<double>(crossing) * 16.0;
+  if (v >= 0.0 && v <= static_cast<double>(subsamples)) {
+    const auto k = static_cast<int64_t>(v);
+    return static_cast<double>(k) < v ? k + 1 : k;
+  }
+  if (v < 0.0) return 0;
+  if (v > static_cast<double>(subsamples)) return subsamples;
+  return static_cast<int64_t>(std::clamp(std::ceil(v), 0.0, static_cast<double>(subsamples)));
+}
+
 // The nearest point before (step -1) or after (step 1) index k, cyclically,
 // whose y differs from the point's; -1 when there is none.
 int32_t NeighbourWithOtherY(const vCArray<Vec2>& points, int32_t k, int32_t step) {
@@ -472,11 +488,8 @@ int32_t CSelectionTool::RasterisePolygonRows(PolygonBandJob* band) {
       // Subsample positions (16 x + t) / 16 with an odd number of crossings
       // at or left of them: from each even-numbered crossing to the next.
       for (int32_t i = 0; i < found; i += 2) {
-        const double lo = std::ceil(static_cast<double>(crossings[i]) * 16.0);
-        const double hi =
-            i + 1 < found ? std::ceil(static_cast<double>(crossings[i + 1]) * 16.0) : static_cast<double>(subsamples);
-        const int64_t k0 = static_cast<int64_t>(std::clamp(lo, 0.0, static_cast<double>(subsamples)));
-        const int64_t k1 = static_cast<int64_t>(std::clamp(hi, 0.0, static_cast<double>(subsamples)));
+        const int64_t k0 = FirstSubsampleRight(crossings[i], subsamples);
+        const int64_t k1 = i + 1 < found ? FirstSubsampleRight(crossings[i + 1], subsamples) : subsamples;
         if (k1 <= k0) continue;
         const int32_t c0 = static_cast<int32_t>(k0 >> 4);
         const int32_t c1 = static_cast<int32_t>((k1 - 1) >> 4);
@@ -492,12 +505,31 @@ int32_t CSelectionTool::RasterisePolygonRows(PolygonBandJob* band) {
         runs[c1] -= 16;
       }
     }
-    // (inside x 65535 / 256) rounded; inside is 0..256.
+    // (inside x 65535 / 256) rounded; inside is 0..256. Between the edges
+    // eight cells at a time hold neither a part count nor a run's end: they
+    // all take the run's coverage.
     int32_t run = 0;
-    for (int32_t x = rowFirst; x <= rowLast; ++x) {
-      run += runs[x];
-      const uint32_t inside = static_cast<uint32_t>(std::min(counts[x] + run, 256));
-      coverage[x] = (inside * 65535u + 128u) >> 8;
+    for (int32_t x = rowFirst; x <= rowLast; x += 8) {
+      const int32_t n = std::min(8, rowLast + 1 - x);
+      bool any = true;
+      if (n == 8) {
+        uint64_t words[8];
+        std::memcpy(words, counts + x, 32);
+        std::memcpy(words + 4, runs + x, 32);
+        uint64_t bits = 0;
+        for (const uint64_t word : words) bits |= word;
+        any = bits != 0;
+      }
+      if (!any) {
+        const uint32_t whole = (static_cast<uint32_t>(std::min(run, 256)) * 65535u + 128u) >> 8;
+        for (int32_t k = 0; k < 8; ++k) coverage[x + k] = whole;
+        continue;
+      }
+      for (int32_t k = 0; k < n; ++k) {
+        run += runs[x + k];
+        const uint32_t inside = static_cast<uint32_t>(std::min(counts[x + k] + run, 256));
+        coverage[x + k] = (inside * 65535u + 128u) >> 8;
+      }
     }
     WriteCoverageRow(*this, shape, band->direct, y, coverage, &snapshots, &masked);
     if (rowLast >= rowFirst) {

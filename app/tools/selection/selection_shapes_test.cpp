@@ -162,6 +162,42 @@ TEST_F(SelectionShapes, AVertexOnASubScanlineCountsOnceOrTwice) {
   EXPECT_EQ(0u, second.At(20, 6));
 }
 
+// Rectangles with edges between the subsamples, their interiors starting at
+// every place of an eight-cell run and as narrow as one cell: each cell's
+// coverage is its subsamples inside, 16 rows of 16 a cell at most.
+TEST_F(SelectionShapes, PolygonCoverageIsTheSubsamplesInside) {
+  const auto inside16 = [](float from, float to, int32_t cell) {
+    // Subsample k lies at k / 16; those from ceil(16 from) up to ceil(16 to).
+    const int32_t first = static_cast<int32_t>(std::ceil(from * 16.0f));
+    const int32_t end = static_cast<int32_t>(std::ceil(to * 16.0f));
+    return std::max(0, std::min(end, 16 * cell + 16) - std::max(first, 16 * cell));
+  };
+  const float y0 = 2.03f;
+  const float y1 = 9.97f;
+  for (int32_t shift = 0; shift < 9; ++shift) {
+    for (const float width : {0.6f, 7.4f, 9.2f, 41.3f, 70.0f}) {
+      const float x0 = 1.3f + 1.77f * static_cast<float>(shift);
+      const float x1 = x0 + width;
+      vCArray<Vec2> rectangle;
+      for (const Vec2 p : {Vec2{x0, y0}, Vec2{x1, y0}, Vec2{x1, y1}, Vec2{x0, y1}, Vec2{x0, y0}}) rectangle.Add(p);
+      ShapeImage shape(100, 12);
+      int32_t masked = 0;
+      ASSERT_EQ(kResultSuccess, tool.RasterisePolygon(rectangle, &shape.nav, 0, &masked));
+      for (int32_t y = 0; y < 12; ++y) {
+        int32_t rows = 0;
+        for (int32_t s = 0; s < 16; ++s) {
+          const float ys = static_cast<float>(y) + static_cast<float>(s) * 0.0625f;
+          rows += ys > y0 && ys < y1 ? 1 : 0;
+        }
+        for (int32_t x = 0; x < 100; ++x) {
+          const auto inside = static_cast<uint32_t>(std::min(rows * inside16(x0, x1, x), 256));
+          ASSERT_EQ((inside * 65535u + 128u) >> 8, shape.At(x, y)) << x0 << " to " << x1 << " at " << x << ", " << y;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(SelectionShapes, PolygonBandsGiveTheSameCoverage) {
   vCArray<Vec2> points;
   for (int32_t i = 0; i < 40; ++i) {
