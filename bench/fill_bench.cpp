@@ -26,6 +26,9 @@
 // of the same size by pixman and by cairo, on one processor. Across the
 // rows, every row of a linear gradient is the same: pixman (and cairo
 // through it) makes it once and copies it, as the fill tool does.
+// BM_SmallFill: a colour and a linear gradient fill of a small plain
+// painting (16 to 256 cells a side), inline and on every processor: the
+// size below which the fill's passes stay on the calling thread.
 // BM_TextureFill: the whole canvas with a 256 x 256 texture at scale 1 and
 // at 0.25 (sampled from the texture's Gaussian pyramid).
 #include <benchmark/benchmark.h>
@@ -316,6 +319,31 @@ BENCHMARK(BM_GradientFill)
     ->Args({0, 0, 1})
     ->Args({0, 1, 1})
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// {side, mode (0 colour, 1 linear gradient), workers (0 every processor,
+// 1 inline)}: a fill of a small plain painting of side x side cells, all of
+// which it takes, where bands may cost more than they share.
+void BM_SmallFill(benchmark::State& state) {
+  const auto side = static_cast<int32_t>(state.range(0));
+  UseWorkers(state.range(2) == 0 ? Processors() : 1);
+  dab_test::Surface painting(side, side);
+  CImage white(side, side);
+  CImNav(&white).Fill(0xFFFFFFFFu);
+  CImNav picture(&white);
+  painting.cells->CopyFromImage(&picture);
+  Fill fill(painting);
+  fill.tool.fillMode = static_cast<int32_t>(state.range(1));
+  fill.tool.startSample = dab_test::At(0.0f, 0.0f);
+  fill.tool.endSample = dab_test::At(static_cast<float>(side), static_cast<float>(side));
+  const float middle = static_cast<float>(side) / 2.0f;
+  for (auto _ : state) fill.At(middle, middle);
+  state.counters["workers"] = static_cast<double>(WorkerCount);
+}
+BENCHMARK(BM_SmallFill)
+    ->ArgNames({"side", "mode", "workers"})
+    ->ArgsProduct({{16, 64, 128, 192, 256}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
 // The destination of the peers: the picture's pixels, opaque.

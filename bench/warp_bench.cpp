@@ -1,8 +1,8 @@
 // The warp tool on a 4000 x 3000 painting whose every cell holds paint.
 //
 // BM_WarpDab: one dab after another along a zig-zag of rows across the painting (each dab
-// 20 cells on from the last, so the offsets keep growing), dabs of 120 and
-// of 400 cells across, inline and on every processor; items are dabs, and
+// 20 cells on from the last, so the offsets keep growing), dabs of 8 to 400
+// cells across, inline and on every processor; items are dabs, and
 // the rates are per second of wall-clock time, as a painter waits for them.
 // BM_WarpCommit: the end of a warp edit with OK after 40 dabs of 400 cells
 // spread over the painting: the displacement map written into the record,
@@ -113,6 +113,16 @@ void BM_WarpDab(benchmark::State& state) {
   SetGlobalBackbone(nullptr);
 }
 BENCHMARK(BM_WarpDab)
+    ->Args({8, 0})
+    ->Args({8, 1})
+    ->Args({16, 0})
+    ->Args({16, 1})
+    ->Args({32, 0})
+    ->Args({32, 1})
+    ->Args({64, 0})
+    ->Args({64, 1})
+    ->Args({88, 0})
+    ->Args({88, 1})
     ->Args({120, 0})
     ->Args({120, 1})
     ->Args({400, 0})

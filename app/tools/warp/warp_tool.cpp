@@ -16,6 +16,7 @@
 #include "framework/core/job_group.h"
 #include "framework/core/mem_file.h"
 #include "framework/core/stream.h"
+#include "framework/imaging/bands.h"
 #include "framework/ui/tablet_manager.h"
 #include "platform/events.h"
 #include "platform/input_state.h"
@@ -63,11 +64,16 @@ void StoreCell(CPaintCellMap* map, int32_t x, int32_t y, const CPaintCell& cell)
   tile->GetCells()[(y & kTileMask) * kTileSize + (x & kTileMask)] = cell;
 }
 
-// The band count and height of a pass over rows; 1 band inline.
+// The band count of a pass over rows; 1 band inline.
 int32_t BandCount() {
   if (MultithreadingEnabled == 0 || WorkerCount < 2) return 1;
   return std::min(2 * WorkerCount + 1, 16);
 }
+
+// A warped cell resamples the copy and moves its offset, many times a fill's
+// cell: bands pay for a dab from a quarter of the cells a stroke's piece
+// needs. Smaller dabs are warped on the calling thread.
+constexpr int64_t kLeastBandedWarpCells = kLeastBandedCells / 4;
 
 ResultCode WarpBandItem(void* tool, void* job) {
   return CWarpTool::RunWarpBandJob(static_cast<CWarpTool*>(tool), static_cast<WarpBandJob*>(job));
@@ -358,7 +364,8 @@ ResultCode CWarpTool::StrokeContinue(CanvasOpRecord* target, Rect* rect) {
     work.radius = r;
     work.strength = strength;
     work.restore = restoreMode;
-    const int32_t bands = BandCount();
+    const int64_t cells = int64_t{dab.right - dab.left} * (dab.bottom - dab.top);
+    const int32_t bands = cells >= kLeastBandedWarpCells ? BandCount() : 1;
     if (bands > 1) {
       if (warpJobs.SetCount(bands) != kResultSuccess) return kResultOutOfMemory;
       const int32_t rows = dab.bottom - dab.top;
@@ -493,7 +500,8 @@ void CWarpTool::ApplyWarpToLayer(CLayer* layer, const Rect& rect, const CWarpVec
   const Rect clipped = ClipRectToRect(rect, layer->GetCells()->GetBounds());
   if (clipped.right <= clipped.left || clipped.bottom <= clipped.top) return;
   WarpApplyJob work{layer, clipped, map};
-  const int32_t bands = BandCount();
+  const int64_t cells = int64_t{clipped.right - clipped.left} * (clipped.bottom - clipped.top);
+  const int32_t bands = cells >= kLeastBandedWarpCells ? BandCount() : 1;
   if (bands <= 1) {
     ApplyWarpRows(&work);
     return;

@@ -394,8 +394,19 @@ TEST_F(WarpToolTest, BandedDabsGiveTheCellsOfInlineOnes) {
     t.SwapLastStroke();
     t.SwapLastStroke();
     results[banded] = Colours(s);
+    EXPECT_EQ(banded != 0, t.warpJobs.count > 0);
   }
   EXPECT_EQ(results[0], results[1]);
+
+  // A dab of 16 cells across is warped on the calling thread even with workers.
+  MultithreadingEnabled = 1;
+  WorkerCount = 4;
+  warpBackbone.canvas = &surface.canvas;
+  CWarpTool small;
+  small.SetSize(0.1f);
+  ASSERT_EQ(kResultSuccess, small.Activate());
+  ASSERT_EQ(kResultSuccess, dab_test::DrawStroke(small, surface, dab_test::Line(10, 10, 80, 60)).result);
+  EXPECT_EQ(0, small.warpJobs.count);
 }
 
 TEST_F(WarpToolTest, PropertiesAndTheSettingsBlock) {

@@ -28,8 +28,11 @@
 namespace {
 
 constexpr float kTwoPi = 6.2831853071795864769f;
-// Rectangles of fewer rows are filled on the calling thread.
+// Rectangles of fewer rows or cells are filled on the calling thread: a
+// fill's cell costs a few table look-ups, and below that many the workers'
+// start costs more than they share.
 constexpr int32_t kLeastBandedRows = 16;
+constexpr int64_t kLeastBandedFillCells = 16 * kLeastBandedCells;
 constexpr int32_t kLeastBandRows = 8;
 // The gradient is sampled at this many steps of t for the bands.
 constexpr int32_t kGradientSamples = 4096;
@@ -88,9 +91,11 @@ uint32_t RoundChannel(float v) {
   return static_cast<uint32_t>(shifted - kRounder);
 }
 
-// The band count of a pass over rows, or 0 to run it on this thread.
-int32_t FillBandCount(int32_t rows) {
-  if (!BandingAvailable() || rows < kLeastBandedRows) return 0;
+// The band count of a pass over the rectangle, or 0 to run it on this thread.
+int32_t FillBandCount(const Rect& rect) {
+  const int32_t rows = rect.bottom - rect.top;
+  const int64_t cells = int64_t{rows} * (rect.right - rect.left);
+  if (!BandingAvailable() || rows < kLeastBandedRows || cells < kLeastBandedFillCells) return 0;
   return BandJobCount();
 }
 
@@ -156,7 +161,7 @@ ResultCode GradientBandItem(void* tool, void* job) {
 bool RunInBands(vCArray<FillBandJob>& bands, CanvasOpRecord* target, const Rect& rect, Vec2 start, Vec2 end,
                 WorkItemFunction item, CFillTool* tool, bool* outOfMemory) {
   const int32_t rows = rect.bottom - rect.top;
-  const int32_t n = FillBandCount(rows);
+  const int32_t n = FillBandCount(rect);
   if (n == 0) return false;
   if (bands.SetCount(n) != kResultSuccess) {
     *outOfMemory = true;

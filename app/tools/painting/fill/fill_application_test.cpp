@@ -192,25 +192,44 @@ TEST_F(FillApplicationTest, TexturesThatCannotBeSteppedPaintNothing) {
 
 TEST_F(FillApplicationTest, BandsPaintWhatOnePassPaints) {
   // A soft-edged flood fill and a gradient, once on this thread and once in
-  // bands over four workers.
+  // bands over four workers; large enough for the bands.
   std::vector<uint64_t> results[2][2];
   for (int32_t banded = 0; banded < 2; ++banded) {
     MultithreadingEnabled = banded;
     WorkerCount = banded != 0 ? 4 : 1;
-    dab_test::Surface& s = Canvas(70, 90);
-    for (int32_t i = 0; i < 9; ++i) s.Fill(Rect{i * 7, i * 9, i * 7 + 3, i * 9 + 40}, 0x60000000u | (i * 0x1F1F1Fu));
-    ASSERT_EQ(kResultHandled, FillAt(69.0f, 0.0f));
+    tool.fillBands.SetCount(0);
+    dab_test::Surface& s = Canvas(280, 270);
+    for (int32_t i = 0; i < 9; ++i)
+      s.Fill(Rect{i * 28, i * 27, i * 28 + 12, i * 27 + 120}, 0x60000000u | (i * 0x1F1F1Fu));
+    ASSERT_EQ(kResultHandled, FillAt(279.0f, 0.0f));
     results[banded][0] = s.Cells();
     tool.fillMode = 1;
     tool.gradientType = 2;
-    tool.startSample = dab_test::At(30.0f, 40.0f);
-    tool.endSample = dab_test::At(50.0f, 70.0f);
-    ASSERT_EQ(kResultHandled, FillAt(50.0f, 70.0f));
+    tool.startSample = dab_test::At(120.0f, 160.0f);
+    tool.endSample = dab_test::At(200.0f, 260.0f);
+    ASSERT_EQ(kResultHandled, FillAt(200.0f, 260.0f));
     results[banded][1] = s.Cells();
     tool.fillMode = 0;
+    EXPECT_EQ(banded != 0, tool.fillBands.count > 0);
   }
   EXPECT_EQ(results[0][0], results[1][0]);
   EXPECT_EQ(results[0][1], results[1][1]);
+}
+
+TEST_F(FillApplicationTest, ASmallFillStaysOnTheCallingThread) {
+  // Bands would cost more than they share: a fill of 150 x 150 cells, with
+  // colour and with a gradient, is painted here even with workers.
+  MultithreadingEnabled = 1;
+  WorkerCount = 4;
+  tool.fillBands.SetCount(0);
+  Canvas(150, 150);
+  ASSERT_EQ(kResultHandled, FillAt(10.0f, 10.0f));
+  tool.fillMode = 1;
+  tool.startSample = dab_test::At(0.0f, 0.0f);
+  tool.endSample = dab_test::At(150.0f, 150.0f);
+  ASSERT_EQ(kResultHandled, FillAt(150.0f, 150.0f));
+  EXPECT_EQ(0, tool.fillBands.count);
+  EXPECT_NE(0u, ColourAt(75, 75));
 }
 
 // The gradient rows' fast form paints what their plain form paints, cell for
