@@ -312,7 +312,7 @@ TEST_F(LayerClipboardTest, TheMessagesCopyCutDeleteAndAskAboutPasting) {
   EXPECT_EQ(0, CountTiles(Cells(0)));
   ASSERT_EQ(kResultSuccess, send(kMessageCanPaste, 0, &can));
   EXPECT_EQ(1, can);
-  ASSERT_EQ(kResultSuccess, send(kMessagePaste, 0));
+  ASSERT_EQ(kResultSuccess, send(kMessagePasteLayer, 0));
   ASSERT_EQ(2, manager_.GetLayerCount());
   EXPECT_EQ(0xFF000000u, Read(Cells(1), 2, 2).colour);
   // A pixel-locked layer is neither cut nor emptied.
@@ -340,7 +340,7 @@ class PastingTextLayer : public CLayer, public CTextLayerEditing {
   }
   int32_t IsEditing() override { return editing; }
   ResultCode HandleMessage(uint32_t message, vCCmdTarget* sender, int32_t low, int32_t high, int32_t set) override {
-    if (message == kMessagePaste) calls.push_back("paste");
+    if (message == kMessagePasteLayer) calls.push_back("paste");
     return CLayer::HandleMessage(message, sender, low, high, set);
   }
   std::vector<std::string> calls;
@@ -374,7 +374,7 @@ TEST_F(LayerClipboardTest, PastedTextBecomesANewTextLayerUnlessOneIsBeingEdited)
   const auto* bytes = reinterpret_cast<const uint8_t*>(words.c_str());
   item.bytes.assign(bytes, bytes + (words.size() + 1) * sizeof(char16_t));
   ASSERT_TRUE(plat::SetClipboard({item}));
-  auto paste = [&] { return manager_.HandleMessage(kMessagePaste, nullptr, 0, 0, 1); };
+  auto paste = [&] { return manager_.HandleMessage(kMessagePasteLayer, nullptr, 0, 0, 1); };
   auto textAt = [&](int32_t i) { return dynamic_cast<PastingTextLayer*>(manager_.GetLayer(i)); };
 
   // Above a paint layer, made current, edited and given the text; the text

@@ -160,7 +160,7 @@ enum : uint32_t {
   // Pictures and the clipboard.
   kMessagePlaceImage = 0xFF00003C,
   kMessageCopyLayer = 0xFF00101F,
-  kMessagePaste = 0xFF001020,
+  kMessagePasteLayer = 0xFF001020,
   kMessageCanPaste = 0xFF001024,
   kMessageCutLayer = 0xFF00102F,
   kMessageRenderLayerImage = 0xFF001019,  // to the backbone: a LayerRenderRequest

@@ -459,7 +459,7 @@ ResultCode CLayerManager::HandleMessage(uint32_t message, vCCmdTarget* sender, i
     case kMessageCopyLayer:
     case kMessageCutLayer:
     case kMessageDeleteSelectionContent:
-    case kMessagePaste:
+    case kMessagePasteLayer:
     case kMessageCanPaste:
       return ClipboardMessage(message, sender, low, high, set);
     default: return kResultSuccess;
@@ -826,7 +826,7 @@ ResultCode CLayerManager::ClipboardMessage(uint32_t message, vCCmdTarget* sender
     if (auto* out = PointerFromParam<int32_t>(low, high)) *out = CanPaste();
     return kResultSuccess;
   }
-  if (message == kMessagePaste) {
+  if (message == kMessagePasteLayer) {
     if (CanPasteText()) {
       // A text layer being edited takes text itself; any other layer gets a
       // new text layer with it.
@@ -876,7 +876,7 @@ ResultCode CLayerManager::PasteTextAsLayer(vCCmdTarget* sender, int32_t low, int
   if (made == nullptr || made->layerType != kLayerTypeText) return kResultOutOfMemory;
   made->autoAdded = 0;
   if (CTextLayerEditing* text = TextEditingOf(made)) text->SetEditing(1);
-  code = made->HandleMessage(kMessagePaste, sender, low, high, set);
+  code = made->HandleMessage(kMessagePasteLayer, sender, low, high, set);
   if (code != kResultSuccess) return code;
   SendToUIManagerFlagged(kMessageLayersChanged, this, 1, 0);
   return SendToBackboneFlagged(kMessageSelectTool, this, kTextToolId, 0);

@@ -419,7 +419,7 @@ ResultCode CTN3UIManager::RunMainCommand(CommandId id, vCCmdTarget* sender) {
       notify(kMessageCopyLayer, ContextLayer(this, true), this);
       return recorded(0);
     case cmd::kPaste:
-      notify(kMessagePaste, 0, nullptr);
+      notify(kMessagePasteLayer, 0, nullptr);
       return recorded(0);
     case cmd::kCropToSelection:
       notify(msg::kCropToSelection, 0, nullptr);

@@ -8,20 +8,23 @@
 
 class vCString;
 
+// Scoped: the layers name their own clipboard messages alike.
+namespace edit_clipboard {
 enum : uint32_t {
   kMessageCut = 0xF000000A,
   kMessageCopy = 0xF000000B,
   kMessagePaste = 0xF000000C,
 };
+}  // namespace edit_clipboard
 
 template <typename Widget>
 ResultCode HandleEditClipboardMessage(Widget& widget, uint32_t message) {
   switch (message) {
-    case kMessageCut:
+    case edit_clipboard::kMessageCut:
       return widget.Cut();
-    case kMessageCopy:
+    case edit_clipboard::kMessageCopy:
       return widget.Copy();
-    case kMessagePaste:
+    case edit_clipboard::kMessagePaste:
       return widget.Paste();
     default:
       return kResultSuccess;

@@ -280,11 +280,11 @@ TEST_F(MultiLineEdit, Clipboard) {
   EXPECT_FALSE(app_->has_text);
   edit_->SetCaretIndex(0, 0);
   edit_->SetCaretIndex(5, 1);
-  EXPECT_EQ(edit_->HandleMessage(kMessageCut, nullptr, 0, 0, 0), kResultSuccess);
+  EXPECT_EQ(edit_->HandleMessage(edit_clipboard::kMessageCut, nullptr, 0, 0, 0), kResultSuccess);
   EXPECT_EQ(app_->clipboard, u"hello");
   EXPECT_EQ(Text(), u" world");
   app_->clipboard = u" \r\nsay\r\nhi\n\r \t";
-  EXPECT_EQ(edit_->HandleMessage(kMessagePaste, nullptr, 0, 0, 0), kResultSuccess);
+  EXPECT_EQ(edit_->HandleMessage(edit_clipboard::kMessagePaste, nullptr, 0, 0, 0), kResultSuccess);
   EXPECT_EQ(Text(), u"say\rhi world");
   EXPECT_EQ(edit_->GetCaretIndex(), 6);
 

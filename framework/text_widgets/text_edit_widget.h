@@ -28,9 +28,9 @@ class CTxEdWidget : public CTxImWidget {
   static constexpr uint32_t kMessageEnter = 0xF0000003u;
   static constexpr uint32_t kMessageEscape = 0xF0000004u;
   static constexpr uint32_t kMessageFocusLost = 0xF0000001u;
-  static constexpr uint32_t kMessageCut = ::kMessageCut;
-  static constexpr uint32_t kMessageCopy = ::kMessageCopy;
-  static constexpr uint32_t kMessagePaste = ::kMessagePaste;
+  static constexpr uint32_t kMessageCut = edit_clipboard::kMessageCut;
+  static constexpr uint32_t kMessageCopy = edit_clipboard::kMessageCopy;
+  static constexpr uint32_t kMessagePaste = edit_clipboard::kMessagePaste;
 
   CTxEdWidget();
   ~CTxEdWidget() override;
