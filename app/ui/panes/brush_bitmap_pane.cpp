@@ -7,7 +7,6 @@
 #include "app/ui/fit_widget_text.h"
 #include "app/ui/ui_manager.h"
 #include "framework/core/text_list.h"
-#include "framework/core/timer.h"
 #include "framework/imaging/image_copy.h"
 #include "framework/imaging/image_depths.h"
 #include "framework/imaging/image_format_dispatch.h"
@@ -17,9 +16,7 @@
 #include "framework/text_widgets/mask_widget.h"
 #include "framework/ui/co_widget.h"
 #include "framework/ui/widget.h"
-#include "framework/ui/widget_effect.h"
 #include "framework/ui/widget_resource.h"
-#include "platform/clock.h"
 
 namespace brush_bitmap_pane {
 
@@ -39,8 +36,6 @@ namespace {
 using namespace brush_bitmap_pane;
 
 constexpr CommandId kAddBrushBitmapCategory = 0xB2DFA121u;
-constexpr int32_t kSelectedGlow = 220;
-constexpr int32_t kSelectedShadow = 100;
 
 CTN5BrushBitmapManager* BitmapManager() {
   CTN3UIManager* ui = GetAppUIManager();
@@ -57,7 +52,7 @@ CTN5BrushBitmapPane::CTN5BrushBitmapPane() {
   hasOptionsButton = 1;
 }
 
-CTN5BrushBitmapPane::~CTN5BrushBitmapPane() { delete click_timer_; }
+CTN5BrushBitmapPane::~CTN5BrushBitmapPane() = default;
 
 CTN3ResourceCollection* CTN5BrushBitmapPane::GetCollection() {
   CTN5BrushBitmapManager* manager = BitmapManager();
@@ -76,13 +71,6 @@ ResultCode CTN5BrushBitmapPane::BuildExtras() {
   return kResultSuccess;
 }
 
-void CTN5BrushBitmapPane::ShowSelected(CWidget* cell, bool selected) {
-  if (cell == nullptr) return;
-  // The glow is the overlay list's (the layout's list 1).
-  if (CWidgetEffectBase* glow = cell->GetEffect2(0)) (void)glow->SetOpacity(selected ? kSelectedGlow : 0, 0);
-  if (CWidgetEffectBase* shadow = cell->GetEffect0(0)) (void)shadow->SetOpacity(selected ? kSelectedShadow : 0, 0);
-}
-
 CWidget* CTN5BrushBitmapPane::BuildItemCell(int32_t, int32_t index, CWidget* grid, int32_t) {
   CWidget* cell = CreateWidgetByName(vCString(kCellEntry), nullptr);
   if (cell == nullptr || grid == nullptr) return cell;
@@ -93,9 +81,7 @@ CWidget* CTN5BrushBitmapPane::BuildItemCell(int32_t, int32_t index, CWidget* gri
   const vCFRef* item = ItemAt(index);
   auto* picture = dynamic_cast<CMaskWidget*>(cell->FindById(kPicture));
   if (picture != nullptr && item != nullptr) {
-    CTN3ResourceCollection* collection = GetCollection();
-    if (CWidget* mark = cell->FindById(kBuiltInMark))
-      mark->SetVisible(collection != nullptr && collection->IsBuiltInItem(item) != 0 ? 1 : 0, 0);
+    resource_cells::ShowBuiltInMark(cell, GetCollection(), item);
     CImage8 bitmap;
     if (LoadImageFromFile(item, &bitmap, nullptr) != kResultSuccess || bitmap.HasPixels() == 0) {
       (void)grid->DeleteChild(cell, 0);
@@ -115,9 +101,7 @@ CWidget* CTN5BrushBitmapPane::BuildItemCell(int32_t, int32_t index, CWidget* gri
     (void)picture->UpdateAndInvalidate(0);
     picture->SetVisible(1, 0);
   }
-  const vCFRef* current = GetCurrentItemRef();
-  ShowSelected(cell, item != nullptr && current != nullptr && !current->GetPath().IsEmpty() && item->Exists() &&
-                         item->GetPath() == current->GetPath());
+  resource_cells::ShowChosenLook(cell, item != nullptr && item->Exists() && resource_cells::IsCurrentItem(this, item));
   if (auto* label = dynamic_cast<CTxWidget*>(cell->FindById(kName)); label != nullptr && item != nullptr) {
     (void)label->SetText(item->ExtractName(), 1, 0);
     FitWidgetText(label, 0, -1.0f, 10.0f);
@@ -133,30 +117,12 @@ ResultCode CTN5BrushBitmapPane::OnItemChosen(CTN3Control* control) {
     return kResultHandled;
   }
   if (widget->GetResourceId() != kCell) return kResultSuccess;
-  const int64_t index = widget->GetUserData(0);
-  const vCFRef* item = ItemAt(static_cast<int32_t>(index));
-  if (item != nullptr && GetAppUIManager() != nullptr && BitmapManager() != nullptr) {
-    SetCurrentItemPath(item->GetPath());
-    if (CTN3ResourceCollection* collection = GetCollection()) (void)collection->AddRecentItem(item);
-  }
-  if (control == last_chosen_ && click_timer_ != nullptr &&
-      plat::MillisecondClock() - click_timer_->GetStartMilliseconds() < kDoubleClickMilliseconds) {
-    (void)CloseWithResult(kPaneResultOK);
-    return kResultHandled;
-  }
-  for (int32_t i = 0; i < CountCells(); ++i) {
-    CWidget* cell = CellAt(i);
-    if (cell != nullptr) ShowSelected(cell, cell->GetUserData(0) == index);
-  }
-  if (rootWidget != nullptr) (void)rootWidget->Refresh();
-  last_chosen_ = control;
-  if (click_timer_ == nullptr) click_timer_ = new CTimer();
-  if (click_timer_ != nullptr) click_timer_->Reset();
+  if (resource_cells::ChoosePickerCell(this, control, &clicks_, BitmapManager() != nullptr)) (void)CloseWithResult(kPaneResultOK);
   return kResultHandled;
 }
 
 ResultCode CTN5BrushBitmapPane::CloseWithResult(int64_t result) {
-  last_chosen_ = nullptr;
+  clicks_.Forget();
   return Dismiss(0, 1, result);
 }
 

@@ -10,9 +10,8 @@
 // Main thread only.
 #include <cstdint>
 
+#include "app/ui/panes/resource_cells.h"
 #include "app/ui/panes/resource_pane.h"
-
-class CTimer;
 
 namespace brush_bitmap_pane {
 inline constexpr int32_t kPaneId = 155750;
@@ -20,11 +19,8 @@ inline constexpr int32_t kCell = 155751;
 inline constexpr int32_t kName = 155752;
 inline constexpr int32_t kPicture = 155753;
 inline constexpr int32_t kImportButton = 155754;
-inline constexpr int32_t kBuiltInMark = 124114;
 inline constexpr int32_t kPaneMenu = 100105;
 inline constexpr char16_t kCellEntry[] = u"BrushBitmapCell";
-// Two clicks on one cell closer than this are a double click.
-inline constexpr uint32_t kDoubleClickMilliseconds = 500;
 
 struct PictureFit {
   int32_t width;
@@ -54,9 +50,5 @@ class CTN5BrushBitmapPane : public CTN3ResourcePane {
   virtual ResultCode CloseWithResult(int64_t result);
 
  private:
-  // The selection look of the cell (its glows' strengths).
-  static void ShowSelected(CWidget* cell, bool selected);
-
-  CTimer* click_timer_ = nullptr;     // owned; the last click on a cell
-  CTN3Control* last_chosen_ = nullptr;
+  resource_cells::CClickTracker clicks_;
 };
