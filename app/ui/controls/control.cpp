@@ -418,16 +418,27 @@ void ShowControlMenu(CTN3MenuInfo& menu, vCCmdTarget* target) {
   if (menus != nullptr) menus->ShowPopupMenu(&menu, target);
 }
 
+void PlaceMenuAtCorner(CTN3MenuInfo& menu, const CWidget* anchor) {
+  if (anchor == nullptr) return;
+  Point corner{anchor->GetWidth(), 0};
+  anchor->LocalToScreen(&corner);
+  menu.position = corner;
+}
+
 void ShowMenuAtCorner(CTextList* list, int32_t menu_id, CWidget* anchor, vCArray<int32_t>* ticked,
                       vCCmdTarget* target) {
+  ShowMenuAtCorner(list, menu_id, anchor, ticked, nullptr, target);
+}
+
+void ShowMenuAtCorner(CTextList* list, int32_t menu_id, CWidget* anchor, vCArray<int32_t>* ticked,
+                      vCArray<int32_t>* disabled, vCCmdTarget* target) {
   if (list == nullptr || anchor == nullptr) return;
   CTN3MenuInfo menu;
   menu.menu_list = list;
   menu.menu_resource_id = menu_id;
   menu.checked_ids = ticked;
-  Point corner{anchor->GetWidth(), 0};
-  anchor->LocalToScreen(&corner);
-  menu.position = corner;
+  menu.disabled_ids = disabled;
+  PlaceMenuAtCorner(menu, anchor);
   ShowControlMenu(menu, target);
 }
 

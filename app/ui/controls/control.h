@@ -290,10 +290,16 @@ void ClearRootFocus(CWidget* widget);
 // manager; the choice comes back to the target as kMenuChoice, posted, once
 // the menu has closed. Nothing without a UI manager or its menu manager.
 void ShowControlMenu(CTN3MenuInfo& menu, vCCmdTarget* target);
+// The menu placed at the anchor's top-right corner on the screen; without
+// an anchor its place stays as it was (the pointer's, unless set).
+void PlaceMenuAtCorner(CTN3MenuInfo& menu, const CWidget* anchor);
 // The list as a menu of that id at the anchor's top-right corner, the ticked
-// values marked (may be null). Nothing without a list or an anchor.
+// values marked and the disabled ones greyed (either may be null). Nothing
+// without a list or an anchor.
 void ShowMenuAtCorner(CTextList* list, int32_t menu_id, CWidget* anchor, vCArray<int32_t>* ticked,
                       vCCmdTarget* target);
+void ShowMenuAtCorner(CTextList* list, int32_t menu_id, CWidget* anchor, vCArray<int32_t>* ticked,
+                      vCArray<int32_t>* disabled, vCCmdTarget* target);
 // The framework's error report of the code with the text of the string id.
 void ReportControlError(ResultCode code, uint32_t text_id);
 

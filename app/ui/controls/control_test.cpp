@@ -8,6 +8,7 @@
 #include "app/ui/controls/push_button.h"
 #include "framework/imaging/image_depths.h"
 #include "framework/core/resource_pool.h"
+#include "framework/core/text_list.h"
 #include "framework/imaging/image.h"
 #include "framework/imaging/image_list.h"
 #include "framework/imaging/pixel_navigator.h"
@@ -155,6 +156,33 @@ TEST_F(ControlBaseTest, ACommandBecomesTheToolTip) {
   EXPECT_EQ(control.GetToolTipId(), static_cast<int32_t>(0xB2DFA100u));
   EXPECT_TRUE(control.GetToolTipText().IsEmpty());
   EXPECT_EQ(control.commands, (std::vector<std::pair<CommandId, int32_t>>{{0xB2DFA100u, 1}}));
+}
+
+// A corner menu opens at the anchor's top-right corner with its ticked and
+// disabled values; without an anchor it does not open.
+TEST_F(ControlBaseTest, ACornerMenuOpensAtTheAnchorsCornerWithItsTickedAndDisabledEntries) {
+  UseMenus();
+  CCoWidget* anchor = AddWidget({10, 10, 60, 30}, 1);
+  CTextList list;
+  for (const int32_t value : {11, 12, 13}) (void)list.AddEntry(vCString(u"entry"), value);
+  vCArray<int32_t> ticked;
+  vCArray<int32_t> disabled;
+  (void)ticked.Add(13);
+  (void)disabled.Add(12);
+  ShowMenuAtCorner(&list, 4711, nullptr, &ticked, &disabled, &target_);
+  EXPECT_TRUE(TrackedMenus().empty());
+  ShowMenuAtCorner(&list, 4711, anchor, &ticked, &disabled, &target_);
+  const std::vector<plat::TrackedMenuRecord> menus = TrackedMenus();
+  ASSERT_EQ(menus.size(), 1u);
+  Point corner{anchor->GetWidth(), 0};
+  anchor->LocalToScreen(&corner);
+  EXPECT_EQ((Point{menus[0].x, menus[0].y}), corner);
+  EXPECT_EQ(TickedItems(menus[0]), std::vector<int32_t>{2});
+  ASSERT_EQ(menus[0].tree.items.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    const uint32_t off = menus[0].tree.items[i].item.state & (plat::kMenuStateGrayed | plat::kMenuStateDisabled);
+    EXPECT_EQ(off != 0, i == 1) << i;
+  }
 }
 
 class ToolTipTest : public ControlBaseTest {

@@ -400,12 +400,8 @@ void CTN5GuideSetManagerPane::ShowRowMenu(int32_t index) {
   CTN3MenuInfo info;
   info.menu_list = row_menu_;
   info.menu_resource_id = kRowMenu;
-  if (button != nullptr) {
-    Point corner{button->GetWidth(), 0};
-    button->LocalToScreen(&corner);
-    corner.y -= 1;
-    info.position = corner;
-  }
+  PlaceMenuAtCorner(info, button);
+  if (button != nullptr) info.position.y -= 1;
   (void)AddMenuCustomData(info.custom_data, CTN3MenuCustomData(kSetIdKey, ParamLow(widget->GetUserData(0))));
   (void)menus->ShowPopupMenu(&info, this);
 }
@@ -426,21 +422,9 @@ CTextList* CTN5GuideSetManagerPane::BuildPaneMenu(vCArray<int32_t>* disabled) {
 }
 
 ResultCode CTN5GuideSetManagerPane::OnOptionsButton(CTN3Control* control, int64_t) {
-  CTN3UIManager* ui = GetAppUIManager();
-  CTN3MenuManager* menus = ui != nullptr ? ui->GetMenuManager() : nullptr;
   vCArray<int32_t> disabled;
   CTextList* list = BuildPaneMenu(&disabled);
-  if (menus == nullptr || list == nullptr) return kResultSuccess;
-  CTN3MenuInfo info;
-  info.menu_list = list;
-  info.menu_resource_id = kPaneMenu;
-  info.disabled_ids = &disabled;
-  if (CWidget* anchor = control != nullptr ? control->GetWidget() : nullptr) {
-    Point corner{anchor->GetWidth(), 0};
-    anchor->LocalToScreen(&corner);
-    info.position = corner;
-  }
-  (void)menus->ShowPopupMenu(&info, this);
+  ShowMenuAtCorner(list, kPaneMenu, control != nullptr ? control->GetWidget() : nullptr, nullptr, &disabled, this);
   return kResultSuccess;
 }
 

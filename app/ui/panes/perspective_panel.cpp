@@ -371,19 +371,7 @@ ResultCode CTN5PerspectiveToolPanel::OnButton(CTN3Control* control, Point) {
   const int32_t id = control != nullptr ? control->GetControlId() : -1;
   if (id == kSetsButton) {
     vCArray<int32_t> disabled;
-    CTextList* list = BuildSetsMenu(&disabled);
-    CTN3UIManager* ui = GetAppUIManager();
-    CTN3MenuManager* menus = ui != nullptr ? ui->GetMenuManager() : nullptr;
-    CWidget* anchor = control->GetWidget();
-    if (list == nullptr || menus == nullptr || anchor == nullptr) return kResultSuccess;
-    CTN3MenuInfo info;
-    info.menu_list = list;
-    info.menu_resource_id = kSetsMenu;
-    info.disabled_ids = &disabled;
-    Point corner{anchor->GetWidth(), 0};
-    anchor->LocalToScreen(&corner);
-    info.position = corner;
-    (void)menus->ShowPopupMenu(&info, this);
+    ShowMenuAtCorner(BuildSetsMenu(&disabled), kSetsMenu, control->GetWidget(), nullptr, &disabled, this);
   } else if (id == kColour) {
     ColourRecord record = ColourRecordOfArgb(static_cast<uint32_t>(AskInt(kColourValue)));
     Run(kShowPreciseColour, &record);

@@ -867,11 +867,7 @@ ResultCode CTN3ResourcePane::ShowPaneMenu(CTN3Control* control) {
   menu.menu_resource_id = paneId;
   menu.disabled_ids = &disabled;
   menu.checked_ids = &checked;
-  if (CWidget* anchor = control != nullptr ? control->GetWidget() : nullptr) {
-    Point corner{anchor->GetWidth(), 0};
-    anchor->LocalToScreen(&corner);
-    menu.position = corner;
-  }
+  PlaceMenuAtCorner(menu, control != nullptr ? control->GetWidget() : nullptr);
   AdjustPaneMenu(&disabled, &checked, &menu);
   ShowControlMenu(menu, this);
   return kResultSuccess;
