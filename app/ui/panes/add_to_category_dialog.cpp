@@ -90,28 +90,10 @@ CTxEdWidget* CTN4AddToCategoryDialog::GetNameEntry() const {
 ResultCode CTN4AddToCategoryDialog::Build(int32_t, int32_t) {
   CWidget* root = contentWidget != nullptr ? contentWidget : rootWidget;
   if (root == nullptr) return kResultCreateFailed;
-  if (CWidget* widget = root->FindById(kCategoryPopupId)) {
-    auto* popup = new CTN3PopupListControl();
-    if (popup != nullptr && popup->Attach(widget, this, kCategoryListId, 0, kCategoryPopupId) == kResultSuccess &&
-        controls.Add(popup) == kResultSuccess) {
-      popup_ = popup;
-      widget->AddEventMask(widget->GetEventMask(), 1);
-    } else if (popup != nullptr) {
-      popup->destroy(1);
-    }
-  }
+  popup_ = AddPopupList(root->FindById(kCategoryPopupId), kCategoryListId, kCategoryPopupId);
   if (CWidget* widget = root->FindById(kNameFieldId)) {
-    auto* field = new CTN3TextEdit();
-    if (field == nullptr) return kResultCreateFailed;
-    if (field->Attach(widget, this, 0, 0, kNameFieldId) != kResultSuccess || controls.Add(field) != kResultSuccess) {
-      field->destroy(1);
-      return kResultCreateFailed;
-    }
-    field_ = field;
-    if (CTxEdWidget* entry = GetNameEntry()) {
-      entry->SetKeyDownHandler(&CTN4AddToCategoryDialog::OnEntryKey, this);
-      entry->AddEventMask(entry->GetEventMask(), 1);
-    }
+    field_ = AddTextEntry(widget, kNameFieldId, &CTN4AddToCategoryDialog::OnEntryKey);
+    if (field_ == nullptr) return kResultCreateFailed;
   }
   for (const int32_t id : {kCategoryLabelId, kNameLabelId}) {
     if (auto* label = dynamic_cast<CTxWidget*>(root->FindById(id))) {

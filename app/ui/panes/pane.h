@@ -44,8 +44,10 @@
 
 class CCoWidget;
 class CPaletteWindow;
+class CTN3PopupListControl;
 class CTN3PushButton;
 class CTN3ScrollBar;
+class CTN3TextEdit;
 class CTN4Slider;
 class CTN4SliderCreator;
 class CTN4TabControl;
@@ -55,6 +57,7 @@ class CTransitionWidget;
 class CTN3PanelState;
 class CTN5MenuBar;
 class CWidget;
+using KeyHandler = int32_t (*)(void* context, CWidget* widget, CWidget** out, int32_t key);
 struct CTN5PanePositioner;
 
 // Results a pane ends with.
@@ -337,6 +340,14 @@ class CTN5Pane : public CTN3UIBaseObject {
   // the image list (-1: text tabs); the first tab is chosen. The widget
   // leaves its parent on a failure.
   CTN4TabControl* AddTabControl(CWidget* widget, int32_t text_list_id, int32_t image_list_id);
+  // A pop-up list of the text list's entries on the widget, which then takes
+  // presses. Null without a widget or when the list cannot be made (the
+  // widget stays).
+  CTN3PopupListControl* AddPopupList(CWidget* widget, int32_t text_list_id, int32_t control_id);
+  // A one-line text entry on the widget whose keys go first to the handler,
+  // with the pane as its context. Null without a widget or when the entry
+  // cannot be made (the widget stays).
+  CTN3TextEdit* AddTextEntry(CWidget* widget, int32_t control_id, KeyHandler on_key);
   // Kind 0: the visible title sections from the bar's right edge, a
   // separator between two, and the title text's room; kind 1: the button
   // sections 10 apart from the edge `sectionAlignment` names. 0.

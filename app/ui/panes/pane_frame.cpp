@@ -3,15 +3,18 @@
 // the pane's size, its shades and drop shadow, and the controls a pane binds
 // to its widgets.
 #include "app/ui/controls/borderless_button.h"
+#include "app/ui/controls/popup_list.h"
 #include "app/ui/controls/push_button.h"
 #include "app/ui/controls/scroll_bar.h"
 #include "app/ui/controls/slider.h"
 #include "app/ui/controls/tab_control.h"
+#include "app/ui/controls/text_edit.h"
 #include "app/ui/panes/pane.h"
 #include "app/ui/panes/pane_placement.h"
 #include "app/ui/ui_manager.h"
 #include "framework/text_widgets/caption_widget.h"
 #include "framework/text_widgets/mask_widget.h"
+#include "framework/text_widgets/text_edit_widget.h"
 #include "framework/ui/app_base.h"
 #include "framework/ui/backdrop.h"
 #include "framework/ui/co_widget.h"
@@ -492,4 +495,31 @@ CTN4TabControl* CTN5Pane::AddTabControl(CWidget* widget, int32_t text_list_id, i
     return nullptr;
   }
   return tabs;
+}
+
+CTN3PopupListControl* CTN5Pane::AddPopupList(CWidget* widget, int32_t text_list_id, int32_t control_id) {
+  if (widget == nullptr) return nullptr;
+  auto* popup = new CTN3PopupListControl();
+  if (popup == nullptr) return nullptr;
+  if (popup->Attach(widget, this, text_list_id, 0, control_id) != kResultSuccess || controls.Add(popup) != kResultSuccess) {
+    popup->destroy(1);
+    return nullptr;
+  }
+  widget->AddEventMask(widget->GetEventMask(), 1);
+  return popup;
+}
+
+CTN3TextEdit* CTN5Pane::AddTextEntry(CWidget* widget, int32_t control_id, KeyHandler on_key) {
+  if (widget == nullptr) return nullptr;
+  auto* field = new CTN3TextEdit();
+  if (field == nullptr) return nullptr;
+  if (field->Attach(widget, this, 0, 0, control_id) != kResultSuccess || controls.Add(field) != kResultSuccess) {
+    field->destroy(1);
+    return nullptr;
+  }
+  if (CTxEdWidget* entry = field->GetEntry()) {
+    entry->SetKeyDownHandler(on_key, this);
+    entry->AddEventMask(entry->GetEventMask(), 1);
+  }
+  return field;
 }

@@ -437,17 +437,8 @@ CWidget* CTN3ResourcePane::CreateCategoryPopup() {
   category_popup_ = popup;
   (void)CategoryPopupList();
   FillCategoryPopup();
-  if (CWidget* field = popup->FindById(kCategoryPopupList)) {
-    auto* control = new CTN3PopupListControl();
-    if (control != nullptr && control->Attach(field, this, paneId, 0, kCategoryPopupList) == kResultSuccess &&
-        controls.Add(control) == kResultSuccess) {
-      popup_control_ = control;
-      field->AddEventMask(field->GetEventMask(), 1);
-      (void)popup_control_->SelectByValue(current_type_);
-    } else if (control != nullptr) {
-      control->destroy(1);
-    }
-  }
+  popup_control_ = AddPopupList(popup->FindById(kCategoryPopupList), paneId, kCategoryPopupList);
+  if (popup_control_ != nullptr) (void)popup_control_->SelectByValue(current_type_);
   return popup;
 }
 

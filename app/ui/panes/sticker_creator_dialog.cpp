@@ -233,16 +233,7 @@ ResultCode CTN3StickerCreatorDialog::Build(int32_t, int32_t) {
     }
   }
 
-  if (CWidget* widget = root->FindById(kCategoryPopup)) {
-    auto* popup = new CTN3PopupListControl();
-    if (popup != nullptr && popup->Attach(widget, this, kCategoryList, 0, kCategoryPopup) == kResultSuccess &&
-        controls.Add(popup) == kResultSuccess) {
-      popup_ = popup;
-      widget->AddEventMask(widget->GetEventMask(), 1);
-    } else if (popup != nullptr) {
-      popup->destroy(1);
-    }
-  }
+  popup_ = AddPopupList(root->FindById(kCategoryPopup), kCategoryList, kCategoryPopup);
 
   preview_ = dynamic_cast<CImWidget*>(root->FindById(kPreview));
   if (preview_ == nullptr) return kResultCreateFailed;
@@ -286,19 +277,10 @@ ResultCode CTN3StickerCreatorDialog::Build(int32_t, int32_t) {
   }
 
   if (CWidget* widget = root->FindById(kNameField)) {
-    auto* field = new CTN3TextEdit();
-    if (field == nullptr) return kResultCreateFailed;
-    if (field->Attach(widget, this, 0, 0, kNameField) != kResultSuccess || controls.Add(field) != kResultSuccess) {
-      field->destroy(1);
-      return kResultCreateFailed;
-    }
-    name_ = field;
+    name_ = AddTextEntry(widget, kNameField, &CTN3StickerCreatorDialog::OnNameKey);
+    if (name_ == nullptr) return kResultCreateFailed;
     if (CWidget* label = root->FindById(kNameLabel)) {
       (void)widget->SetPosition(label->GetPosition().x + label->GetWidth() + 4, widget->GetPosition().y, 0);
-    }
-    if (CTxEdWidget* entry = GetNameEntry()) {
-      entry->SetKeyDownHandler(&CTN3StickerCreatorDialog::OnNameKey, this);
-      entry->AddEventMask(entry->GetEventMask(), 1);
     }
   }
 
