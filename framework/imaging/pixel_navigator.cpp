@@ -8,19 +8,6 @@
 
 namespace {
 
-// a moved toward b by t / 256, t 0 to 255, rounded; a full step from 0 to 255
-// ends at 254, so the far value is never reached exactly.
-inline int32_t Lerp8(int32_t a, int32_t b, int32_t t) {
-  if (a > b) return a - (((a - b) * t + 127) >> 8);
-  return a + (((b - a) * t + 127) >> 8);
-}
-
-// Horizontal first, then vertical.
-inline int32_t Bilerp8(int32_t topLeft, int32_t topRight, int32_t bottomLeft, int32_t bottomRight, int32_t fx,
-                       int32_t fy) {
-  return Lerp8(Lerp8(topLeft, topRight, fx), Lerp8(bottomLeft, bottomRight, fx), fy);
-}
-
 inline int32_t CellOf(int32_t fixed) { return fixed >> 16; }
 inline int32_t FractionOf(int32_t fixed) { return (fixed >> 8) & 255; }
 
@@ -185,7 +172,7 @@ void CImNav8::Fill(uint8_t value) {
   for (int32_t y = 0; y < height_; ++y) std::fill_n(GetRow(y), width_, value);
 }
 
-uint8_t CImNav8::Sample(int32_t x, int32_t y) const {
+uint8_t CImNav8::SampleAnywhere(int32_t x, int32_t y) const {
   const int32_t xi = CellOf(x);
   const int32_t yi = CellOf(y);
   if (xi < -1 || xi >= width_ || yi < -1 || yi >= height_) return 0;

@@ -20,6 +20,7 @@
 #include "framework/core/cmd_target.h"
 #include "framework/core/geometry.h"
 #include "framework/core/result_codes.h"
+#include "framework/imaging/channel_lerp.h"
 #include "framework/imaging/image.h"
 #include "framework/imaging/pixel.h"
 
@@ -100,8 +101,18 @@ class CImNav8 : public CImNavBase {
   uint8_t* GetRow(int32_t y) const { return GetPixels() + static_cast<intptr_t>(y) * stride_; }
 
   void Fill(uint8_t value);
-  // As CImNav's, with 0 around the area.
-  uint8_t Sample(int32_t x, int32_t y) const;
+  // As CImNav's, with 0 around the area. Inside, where all four neighbours
+  // are the area's, read straight from the rows.
+  uint8_t Sample(int32_t x, int32_t y) const {
+    const int32_t xi = x >> 16;
+    const int32_t yi = y >> 16;
+    if (xi < 0 || yi < 0 || xi + 1 >= width_ || yi + 1 >= height_) return SampleAnywhere(x, y);
+    const uint8_t* top = GetRow(yi) + xi;
+    const uint8_t* bottom = top + stride_;
+    return static_cast<uint8_t>(Bilerp8(top[0], top[1], bottom[0], bottom[1], (x >> 8) & 255, (y >> 8) & 255));
+  }
+  // The same at any position, each neighbour looked up on its own.
+  uint8_t SampleAnywhere(int32_t x, int32_t y) const;
   // 0 for an empty area.
   uint8_t SampleWrapped(int32_t x, int32_t y) const;
 };

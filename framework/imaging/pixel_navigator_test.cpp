@@ -203,6 +203,25 @@ TEST(CImNav8, SamplesBytes) {
   }
 }
 
+TEST(CImNav8, TheSampleReadStraightFromTheRowsIsTheSampleByNeighbours) {
+  // A 9 x 7 image seen whole and through a 5 x 4 area inside it, whose rows
+  // are longer than the area and whose neighbours beyond it read as 0.
+  CImage8 image(9, 7);
+  CImNav8 whole(&image);
+  for (int32_t y = 0; y < 7; ++y)
+    for (int32_t x = 0; x < 9; ++x) whole.GetRow(y)[x] = static_cast<uint8_t>((x * 37 + y * 91 + x * y * 13) & 255);
+  const Rect inside{2, 1, 7, 5};
+  for (const Rect* area : {static_cast<const Rect*>(nullptr), &inside}) {
+    CImNav8 nav(&image, area);
+    ASSERT_EQ(nav.IsValid(), 1);
+    // Steps of an odd number of 1/65536ths cover every fraction's byte.
+    for (int32_t y = -3 * 65536; y < (nav.GetHeight() + 2) * 65536; y += 4093) {
+      for (int32_t x = -3 * 65536; x < (nav.GetWidth() + 2) * 65536; x += 3001)
+        ASSERT_EQ(nav.Sample(x, y), nav.SampleAnywhere(x, y)) << x << ", " << y << (area != nullptr ? " in the area" : "");
+    }
+  }
+}
+
 TEST(CImNav8, FillLeavesTheRowPaddingOfASurfaceAlone) {
   CImage8 image;
   ASSERT_EQ(image.AllocateDIB(3, 2), kResultSuccess);
