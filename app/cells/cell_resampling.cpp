@@ -149,6 +149,23 @@ ResultCode CPaintCellNav::CopyFromNav(CPaintCellNav* source) {
 }
 
 CPixel CPaintCellNav::SampleColour(int32_t x, int32_t y) {
+  // Four neighbours inside the rectangle and in one tile come from the tile's
+  // rows, the tile looked up once.
+  const int32_t cx = x >> 16;
+  const int32_t cy = y >> 16;
+  if (valid_ == 0 || cx < 0 || cy < 0 || cx + 1 >= width_ || cy + 1 >= height_) return SampleColourByCells(x, y);
+  const int32_t mx = rect_.left + cx;
+  const int32_t my = rect_.top + cy;
+  if ((mx & kTileMask) == kTileMask || (my & kTileMask) == kTileMask) return SampleColourByCells(x, y);
+  const CPaintCellMap::CPaintCellTile* tile = map_->GetTile(TileIndexOf(mx, my, columns_), 1);
+  if (tile == nullptr || tile->GetCells() == nullptr) return 0;  // four empty cells
+  const CPaintCell* top = tile->GetCells() + (my & kTileMask) * kTileSize + (mx & kTileMask);
+  const CPaintCell* bottom = top + kTileSize;
+  return BilinearARGB(top[0].colour, top[1].colour, bottom[0].colour, bottom[1].colour,
+                      static_cast<uint32_t>((x >> 8) & 0xFF), static_cast<uint32_t>((y >> 8) & 0xFF));
+}
+
+CPixel CPaintCellNav::SampleColourByCells(int32_t x, int32_t y) {
   if (x < -65536 || y < -65536 || (x >> 16) >= width_ || (y >> 16) >= height_) return 0;
   const int32_t cx = x >> 16;
   const int32_t cy = y >> 16;

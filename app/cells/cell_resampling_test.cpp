@@ -205,6 +205,30 @@ TEST(CellResamplingTest, SamplersReadOutsideAsEmpty) {
   EXPECT_TRUE(Same(Cell(0), nav.SampleCellAt(50.0f, 0.0f)));
 }
 
+TEST(CellResamplingTest, TheColourSampleFromOneTileIsTheSampleCellByCell) {
+  // Three columns and two rows of tiles, one of them never made; colours and
+  // alphas that change from cell to cell, seen through the whole map and
+  // through a rectangle that starts off the tiles' grid.
+  const int32_t side = 3 * kTileSize - 5;
+  CPaintCellMap map(side, 2 * kTileSize - 3);
+  for (int32_t y = 0; y < map.GetBounds().bottom; ++y) {
+    for (int32_t x = 0; x < side; ++x) {
+      if (x >= kTileSize && x < 2 * kTileSize && y < kTileSize) continue;
+      const auto alpha = static_cast<uint32_t>((x * 7 + y * 3) % 5 == 0 ? 0 : 255 - (x + y) % 200);
+      Paint(map, x, y, Cell((alpha << 24) | static_cast<uint32_t>(x * 2654435761u + y * 40503u) % 0x1000000u));
+    }
+  }
+  const Rect inside{kTileSize - 9, 3, side - 2, kTileSize + 20};
+  for (const Rect* area : {static_cast<const Rect*>(nullptr), &inside}) {
+    CPaintCellNav nav(&map, area);
+    ASSERT_EQ(nav.IsValid(), 1);
+    for (int32_t y = -2 * 65536; y < (nav.GetHeight() + 2) * 65536; y += 24571) {
+      for (int32_t x = -2 * 65536; x < (nav.GetWidth() + 2) * 65536; x += 19997)
+        ASSERT_EQ(nav.SampleColour(x, y), nav.SampleColourByCells(x, y)) << x << ", " << y;
+    }
+  }
+}
+
 TEST(CellResamplingTest, StretchFromNavCopiesOneToOneAndAveragesBlocks) {
   CPaintCellMap source(8, 4);
   for (int32_t y = 0; y < 4; ++y) {

@@ -157,6 +157,8 @@ class CPaintCellNav : public vCBaseObject {
   ResultCode CopyFromNav(CPaintCellNav* source);
   // Samplers at 16.16 positions (and fractional ones for SampleCellAt).
   CPixel SampleColour(int32_t x, int32_t y);
+  // SampleColour with each of the four cells read on its own.
+  CPixel SampleColourByCells(int32_t x, int32_t y);
   CPaintCell SampleCell(int32_t x, int32_t y);
   CPaintCell SampleCellAt(float x, float y);
   // The source rectangle scaled onto this one: box averages when shrinking
