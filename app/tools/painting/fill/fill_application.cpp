@@ -28,11 +28,12 @@
 namespace {
 
 constexpr float kTwoPi = 6.2831853071795864769f;
-// Rectangles of fewer rows or cells are filled on the calling thread: a
-// fill's cell costs a few table look-ups, and below that many the workers'
-// start costs more than they share.
+// Rectangles of fewer rows or cells are filled on the calling thread: below
+// that many the workers' start costs more than they share. A colour fill's
+// cell costs a few table look-ups, a gradient's or a texture's some more.
 constexpr int32_t kLeastBandedRows = 16;
-constexpr int64_t kLeastBandedFillCells = 16 * kLeastBandedCells;
+constexpr int64_t kLeastBandedColourCells = 8 * kLeastBandedCells;
+constexpr int64_t kLeastBandedGradientCells = 4 * kLeastBandedCells;
 constexpr int32_t kLeastBandRows = 8;
 // The gradient is sampled at this many steps of t for the bands.
 constexpr int32_t kGradientSamples = 4096;
@@ -92,10 +93,10 @@ uint32_t RoundChannel(float v) {
 }
 
 // The band count of a pass over the rectangle, or 0 to run it on this thread.
-int32_t FillBandCount(const Rect& rect) {
+int32_t FillBandCount(const Rect& rect, int64_t leastCells) {
   const int32_t rows = rect.bottom - rect.top;
   const int64_t cells = int64_t{rows} * (rect.right - rect.left);
-  if (!BandingAvailable() || rows < kLeastBandedRows || cells < kLeastBandedFillCells) return 0;
+  if (!BandingAvailable() || rows < kLeastBandedRows || cells < leastCells) return 0;
   return BandJobCount();
 }
 
@@ -157,11 +158,12 @@ ResultCode GradientBandItem(void* tool, void* job) {
 }
 
 // Splits the rectangle's rows into the tool's band records and runs them on
-// a job group; false when there are too few rows or no records to be had.
+// a job group; false when there are too few rows or cells (the item's least)
+// or no records to be had.
 bool RunInBands(vCArray<FillBandJob>& bands, CanvasOpRecord* target, const Rect& rect, Vec2 start, Vec2 end,
-                WorkItemFunction item, CFillTool* tool, bool* outOfMemory) {
+                WorkItemFunction item, int64_t leastCells, CFillTool* tool, bool* outOfMemory) {
   const int32_t rows = rect.bottom - rect.top;
-  const int32_t n = FillBandCount(rect);
+  const int32_t n = FillBandCount(rect, leastCells);
   if (n == 0) return false;
   if (bands.SetCount(n) != kResultSuccess) {
     *outOfMemory = true;
@@ -202,7 +204,8 @@ void CFillTool::ApplyFillColour(CanvasOpRecord* target, const Rect& rect) {
   BeginFillPass();
   vCProgress progress(100, vCString(), vCProgress::kModeProgress);
   bool outOfMemory = false;
-  if (!RunInBands(fillBands, target, rect, Vec2{}, Vec2{}, ColourBandItem, this, &outOfMemory))
+  if (!RunInBands(fillBands, target, rect, Vec2{}, Vec2{}, ColourBandItem, kLeastBandedColourCells, this,
+                  &outOfMemory))
     ApplyFillColourRows(target, rect);
   fillPass_ = FillPass{};
 }
@@ -414,7 +417,7 @@ ResultCode CFillTool::FillGradientOrTexture(CanvasOpRecord* target, const Stroke
       BeginFillPass();
       vCProgress progress(100, vCString(), vCProgress::kModeProgress);
       bool outOfMemory = false;
-      if (!RunInBands(fillBands, target, r, s, e, GradientBandItem, this, &outOfMemory)) {
+      if (!RunInBands(fillBands, target, r, s, e, GradientBandItem, kLeastBandedGradientCells, this, &outOfMemory)) {
         if (outOfMemory)
           result = kResultOutOfMemory;
         else

@@ -217,19 +217,21 @@ TEST_F(FillApplicationTest, BandsPaintWhatOnePassPaints) {
 }
 
 TEST_F(FillApplicationTest, ASmallFillStaysOnTheCallingThread) {
-  // Bands would cost more than they share: a fill of 150 x 150 cells, with
-  // colour and with a gradient, is painted here even with workers.
+  // Bands would cost more than they share: a colour fill of 170 x 170 cells
+  // and a gradient of 120 x 120 are painted here even with workers.
   MultithreadingEnabled = 1;
   WorkerCount = 4;
   tool.fillBands.SetCount(0);
-  Canvas(150, 150);
+  Canvas(170, 170);
   ASSERT_EQ(kResultHandled, FillAt(10.0f, 10.0f));
+  EXPECT_NE(0u, ColourAt(160, 160));
+  Canvas(120, 120);
   tool.fillMode = 1;
   tool.startSample = dab_test::At(0.0f, 0.0f);
-  tool.endSample = dab_test::At(150.0f, 150.0f);
-  ASSERT_EQ(kResultHandled, FillAt(150.0f, 150.0f));
+  tool.endSample = dab_test::At(120.0f, 120.0f);
+  ASSERT_EQ(kResultHandled, FillAt(120.0f, 120.0f));
+  EXPECT_NE(0u, ColourAt(60, 60));
   EXPECT_EQ(0, tool.fillBands.count);
-  EXPECT_NE(0u, ColourAt(75, 75));
 }
 
 // The gradient rows' fast form paints what their plain form paints, cell for
