@@ -59,17 +59,12 @@ ResultCode CTN3ResourceCategory::ClearItems() {
   return kResultSuccess;
 }
 
-void CTN3ResourceCategory::ListFiles(const vCFolderRef& folder, int32_t shadowing) {
+void CTN3ResourceCategory::ListFiles(const vCFolderRef& folder) {
   vCArray<vCFRef*> files;
   // A folder that cannot be listed adds what it gave, maybe nothing.
   (void)EnumerateFolder(folder, &files, nullptr);
   for (int32_t i = 0; i < files.count; ++i) {
-    vCFRef* file = files.data[i];
-    bool shadowed = false;
-    for (int32_t j = 0; j < shadowing && !shadowed; ++j) {
-      shadowed = items_.data[j] != nullptr && SameTextIgnoringCase(items_.data[j]->GetFileName(), file->GetFileName());
-    }
-    if (shadowed || items_.Add(file) != kResultSuccess) delete file;
+    if (items_.Add(files.data[i]) != kResultSuccess) delete files.data[i];
   }
   files.Free();
 }
@@ -78,16 +73,11 @@ ResultCode CTN3ResourceCategory::ScanFolder(int32_t notify) {
   if (has_folder_ == 0) return kResultSuccess;
   (void)ClearItems();
   const vCFolderRef* user_root = collection_ != nullptr ? collection_->GetUserFolder() : nullptr;
-  const vCFolderRef* builtin_root = collection_ != nullptr ? collection_->GetBuiltInFolder() : nullptr;
-  const bool users_main = main_folder_ != nullptr && user_root != nullptr && user_root->HasPath() &&
-                          main_folder_->IsInFolder(*user_root);
-  const bool shipped_main = !users_main && main_folder_ != nullptr && builtin_root != nullptr &&
-                            builtin_root->HasPath() && main_folder_->IsInFolder(*builtin_root);
-  if (users_main && user_folder_ == nullptr) ListFiles(*main_folder_);
+  if (main_folder_ != nullptr && user_folder_ == nullptr && user_root != nullptr && user_root->HasPath() &&
+      main_folder_->IsInFolder(*user_root)) {
+    ListFiles(*main_folder_);
+  }
   if (user_folder_ != nullptr) ListFiles(*user_folder_);
-  // The files that ship are items too, so that they show as built-in; a
-  // file of the user's copy stands for the shipped file of its name.
-  if (shipped_main) ListFiles(*main_folder_, items_.count);
 
   for (int32_t i = items_.count - 1; i >= 0; --i) {
     vCFRef* item = items_.data[i];

@@ -7,11 +7,10 @@
 // category is one folder's worth of files: its main folder (a sub-folder of
 // the built-in folder, the built-in folder itself for the root category, or
 // a sub-folder of the user folder) and, for a built-in category, the user's
-// copy of it inside the user folder. The files that ship are listed beside
-// the user's, a file of the user's copy standing for the shipped file of its
-// name (CopyBuiltInItems, or the first start's installation of the default
-// resources, put such copies there); IsBuiltInItem tells them apart, and
-// the file operations never change, rename or delete a built-in file.
+// copy of it inside the user folder. Only files in the user folder are
+// listed: the files that ship become items once they are copied there
+// (CopyBuiltInItems, or the first start's installation of the default
+// resources), so the built-in files are never changed, renamed or deleted.
 //
 // Categories of both folders merge by name without regard to case; items
 // are kept in the order of their names. The owner decides what counts as an
@@ -69,11 +68,9 @@ class CTN3ResourceCategory : public vCCmdTarget {
   // folders then stay the caller's).
   ResultCode Init(CTN3ResourceCollection* collection, vCFolderRef* main_folder, vCFolderRef* user_folder);
   // Rereads the items: the files of the main folder when it lies in the
-  // collection's user folder, and of the user-side folder; for a category of
-  // the built-in folder also the shipped files whose names the user-side
-  // folder does not hold; every file that opens and passes the item check,
-  // in name order. With notify set the backbone hears 0xFF001157 with the
-  // key. 0.
+  // collection's user folder, and of the user-side folder; every file that
+  // opens and passes the item check, in name order. With notify set the
+  // backbone hears 0xFF001157 with the key. 0.
   ResultCode ScanFolder(int32_t notify);
   ResultCode ClearItems();
   // The user-side folder takes the folder's path (made when there is none);
@@ -122,10 +119,8 @@ class CTN3ResourceCategory : public vCCmdTarget {
   // The collection's embedded recent items, never read from disk.
   void MarkFolderless() { has_folder_ = 0; }
   void EnsureScanned();
-  // Appends the folder's files to the items (unchecked), but for those whose
-  // file name (without regard to case) one of the first `shadowing` items
-  // has already.
-  void ListFiles(const vCFolderRef& folder, int32_t shadowing = 0);
+  // Appends the folder's files to the items (unchecked).
+  void ListFiles(const vCFolderRef& folder);
 
   int32_t key_;
   CTN3ResourceCollection* collection_ = nullptr;

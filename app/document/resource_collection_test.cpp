@@ -119,10 +119,8 @@ class ResourceCollectionTest : public tintora_test::TempFolderTest {
   vCStringTable strings_;
 };
 
-TEST_F(ResourceCollectionTest, CategoriesMergeByNameAndTheShippedFilesAreItemsBesideTheUsers) {
+TEST_F(ResourceCollectionTest, CategoriesMergeByNameAndOnlyTheUsersFilesAreItems) {
   Make("builtin/Presets/Oils/shipped.prs", "OK shipped");
-  Make("builtin/Presets/Oils/THICK.prs", "OK the shipped thick");
-  Make("builtin/Presets/Oils/unfit.prs", "NO");
   Make("builtin/Presets/Washes/wet.prs", "OK wet");
   Make("user/Presets/OILS/thick.prs", "OK thick");
   Make("user/Presets/OILS/Thin.prs", "OK thin");
@@ -136,15 +134,10 @@ TEST_F(ResourceCollectionTest, CategoriesMergeByNameAndTheShippedFilesAreItemsBe
 
   CTN3ResourceCategory* oils = collection.FindCategoryByName(vCString(u"oils"));
   ASSERT_NE(oils, nullptr);
-  // Sorted and checked; the user's thick stands for the shipped one.
-  EXPECT_EQ(Names(oils), (std::vector<std::u16string>{u"shipped.prs", u"thick.prs", u"Thin.prs"}));
-  EXPECT_EQ(collection.IsBuiltInItem(oils->GetItemAt(0)), 1);
-  EXPECT_EQ(collection.IsBuiltInItem(oils->GetItemAt(1)), 0);
-  EXPECT_EQ(collection.IsBuiltInItem(oils->GetItemAt(2)), 0);
+  EXPECT_EQ(Names(oils), (std::vector<std::u16string>{u"thick.prs", u"Thin.prs"})) << "sorted, checked, no shipped file";
   CTN3ResourceCategory* washes = collection.FindCategoryByName(vCString(u"Washes"));
   ASSERT_NE(washes, nullptr);
-  EXPECT_EQ(Names(washes), (std::vector<std::u16string>{u"wet.prs"})) << "a built-in category without the user's copy";
-  EXPECT_EQ(collection.IsBuiltInItem(washes->GetItemAt(0)), 1);
+  EXPECT_EQ(washes->GetItemCount(), 0) << "a built-in category without the user's copy lists nothing";
   EXPECT_EQ(Names(collection.FindCategoryByName(vCString(u"Mine"))), (std::vector<std::u16string>{u"own.prs"}));
   EXPECT_EQ(Names(collection.FindCategoryByName(vCString(u"Presets"))), (std::vector<std::u16string>{u"loose.prs"}));
 
@@ -273,15 +266,12 @@ TEST_F(ResourceCollectionTest, NewCategoriesGoToTheUsersFolderUnderOneFolderName
   ASSERT_EQ(collection.GetOrAddCategory(vCString(u"washes"), 0), kResultSuccess);
   EXPECT_TRUE(std::filesystem::is_directory(root_ / "user/Presets/washes"));
   EXPECT_EQ(collection.FindCategoryByName(vCString(u"Washes")), washes) << "the same category, now with a user copy";
-  EXPECT_EQ(Names(washes), (std::vector<std::u16string>{u"dry.prs", u"wet.prs"})) << "the shipped files";
-  EXPECT_EQ(collection.IsBuiltInItem(washes->GetItemAt(0)) + collection.IsBuiltInItem(washes->GetItemAt(1)), 2);
+  EXPECT_EQ(washes->GetItemCount(), 0);
 
-  // Copying the shipped files brings only those the user's copy lacks,
-  // which then stand for the shipped ones.
+  // Copying the shipped files brings only those the user's copy lacks.
   Make("user/Presets/washes/wet.prs", "OK the user's own");
   ASSERT_EQ(washes->CopyBuiltInItems(), kResultSuccess);
   EXPECT_EQ(Names(washes), (std::vector<std::u16string>{u"dry.prs", u"wet.prs"}));
-  EXPECT_EQ(collection.IsBuiltInItem(washes->GetItemAt(0)) + collection.IsBuiltInItem(washes->GetItemAt(1)), 0);
   EXPECT_EQ(Content("user/Presets/washes/wet.prs"), "OK the user's own");
   EXPECT_EQ(Content("builtin/Presets/Washes/dry.prs"), "OK dry");
 
@@ -297,8 +287,7 @@ TEST_F(ResourceCollectionTest, NewCategoriesGoToTheUsersFolderUnderOneFolderName
 
 TEST_F(ResourceCollectionTest, FileOperationsSpareBuiltInFilesAndNeverOverwrite) {
   FakeCollectionServices services;
-  Make("builtin/Presets/Oils/.keep", "");
-  Make("builtin/Presets/shipped.prs", "OK shipped");
+  Make("builtin/Presets/Oils/shipped.prs", "OK shipped");
   Make("user/Presets/Oils/thick.prs", "OK thick");
   Make("user/Presets/Oils/thin.prs", "OK thin");
   Make("user/Presets/Other/x.prs", "OK x");
@@ -348,7 +337,7 @@ TEST_F(ResourceCollectionTest, FileOperationsSpareBuiltInFilesAndNeverOverwrite)
   EXPECT_FALSE(std::filesystem::exists(root_ / "user/Presets/Other/x.prs"));
   EXPECT_EQ(collection.DeleteItem(key, 7), kResultBadParameter);
 
-  vCFRef shipped = Ref("builtin/Presets/shipped.prs");
+  vCFRef shipped = Ref("builtin/Presets/Oils/shipped.prs");
   EXPECT_EQ(collection.IsBuiltInItem(&shipped), 1);
   EXPECT_EQ(collection.IsBuiltInItem(oils->GetItemAt(0)), 0);
   ASSERT_EQ(oils->AddItem(new vCFRef(shipped), -1), kResultSuccess);
@@ -356,7 +345,7 @@ TEST_F(ResourceCollectionTest, FileOperationsSpareBuiltInFilesAndNeverOverwrite)
   EXPECT_EQ(collection.DeleteItem(key, last), kResultBadParameter);
   vCFRef elsewhere = Ref("user/Presets/Other/shipped.prs");
   EXPECT_EQ(collection.MoveItem(key, last, &elsewhere, other->GetKey()), kResultHandled);
-  EXPECT_EQ(Content("builtin/Presets/shipped.prs"), "OK shipped");
+  EXPECT_EQ(Content("builtin/Presets/Oils/shipped.prs"), "OK shipped");
 }
 
 TEST_F(ResourceCollectionTest, RecentItemsKeepTheTenLatestWithoutRepeats) {

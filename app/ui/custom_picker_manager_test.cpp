@@ -85,10 +85,8 @@ TEST_F(CustomPickerTest, TheShippedCategoriesShowAndImportsGoToTheUsersFolder) {
   EXPECT_EQ(collection->GetPersistencyId(), static_cast<int32_t>(custom_pickers::kStateRecordId));
   CTN3ResourceCategory* skies = collection->FindCategoryByName(vCString(u"Skies"));
   ASSERT_NE(skies, nullptr);
-  // A shipped picker is listed as built-in until the user's folder holds a
-  // copy of it.
-  ASSERT_EQ(skies->GetItemCount(), 1);
-  EXPECT_EQ(collection->IsBuiltInItem(skies->GetItemAt(0)), 1);
+  // A shipped picker is listed once it is copied into the user's folder.
+  EXPECT_EQ(skies->GetItemCount(), 0);
 
   tintora_test::MakeFileBelow(root_, "home/Pictures/noon.png", kPng);
   plat::FileDialogAnswer chosen;
@@ -98,10 +96,9 @@ TEST_F(CustomPickerTest, TheShippedCategoriesShowAndImportsGoToTheUsersFolder) {
   EXPECT_EQ(pickers_->ImportIntoCategory(skies->GetKey()), kResultSuccess);
   EXPECT_EQ(tintora_test::ContentBelow(root_, "data/Vantrel Design/TintoraTest/Content/Colour Pickers/Skies/noon.png"),
             kPng);
-  EXPECT_EQ(skies->GetItemCount(), 2);
+  EXPECT_EQ(skies->GetItemCount(), 1);
   ASSERT_EQ(skies->CopyBuiltInItems(), kResultSuccess);
-  ASSERT_EQ(skies->GetItemCount(), 2);
-  EXPECT_EQ(collection->IsBuiltInItem(skies->GetItemAt(0)) + collection->IsBuiltInItem(skies->GetItemAt(1)), 0);
+  EXPECT_EQ(skies->GetItemCount(), 2);
   ASSERT_EQ(delegate_.Of(0xFF001158u).size(), 1u);
   EXPECT_EQ(delegate_.Of(0xFF001158u)[0].param, skies->GetKey());
   EXPECT_TRUE(plat::HeadlessDialogs::MessageBoxes().empty());

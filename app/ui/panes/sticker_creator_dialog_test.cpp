@@ -239,28 +239,6 @@ TEST_F(StickerCreatorDialogTest, AListedNameAsksBeforeTheSheetIsReplacedAndKeeps
 
 }
 
-// The name of a sheet that ships asks whether to go on; the new sheet goes
-// into the user's copy of the category with an identity of its own, and the
-// shipped file stays as it was.
-TEST_F(StickerCreatorDialogTest, AShippedSheetsNameAsksAndTheSheetGoesBesideItWithANewIdentity) {
-  WriteSheet("program/Basics/Shipped.stk", 0x33);
-  const std::string shipped = folder_.Content("program/Basics/Shipped.stk");
-  CTN3StickerCreatorDialog* dialog = Open(KeyOf(u"Basics"));
-  ASSERT_NE(dialog, nullptr);
-  ASSERT_EQ(dialog->PutImageInPlane(Picture("picture.png", 40, 40), 0), kResultSuccess);
-  Type(dialog, u"shipped");
-  Commit(dialog);
-  EXPECT_EQ(QuestionShowing(), sc::kBuiltInTitle);
-  Answer(1);
-  EXPECT_FALSE(StillOpen());
-  EXPECT_EQ(folder_.Content("program/Basics/Shipped.stk"), shipped);
-  CStickerSheet* made = ReadSheet("user/Basics/shipped.stk");
-  ASSERT_NE(made, nullptr);
-  EXPECT_TRUE(made->HasGuid());
-  EXPECT_NE(made->GetGuid()[0], 0x33);
-  made->Release();
-}
-
 // What is not saved: no plane (quietly), a name of nothing a file can be
 // named with (reported), and a grid the picture cannot fill, which would
 // have written a sheet without stickers over the old one: reported, the old
