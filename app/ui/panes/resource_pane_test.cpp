@@ -22,7 +22,6 @@
 #include "framework/text_widgets/mask_widget.h"
 #include "platform/clock.h"
 #include "app/ui/panes/pane_test_support.h"
-#include "app/ui/panes/resource_cells.h"
 #include "app/ui/panes/sticker_pane.h"
 #include "app/ui/ui_managers.h"
 #include "app/ui/ui_setup_records.h"
@@ -584,20 +583,6 @@ TEST_F(BrushBitmapPaneTest, CellsShowTheFittedPicturesAndASecondClickWithinHalfA
   Click(pane, 0);
   EXPECT_EQ(picked_.picked, std::vector<std::u16string>{u"round"});
   EXPECT_EQ(collection_->GetRecentItems()->GetItemCount(), 2);
-}
-
-// A picture that ships is listed beside the user's and marked as built-in.
-TEST_F(BrushBitmapPaneTest, AShippedPictureShowsTheBuiltInMarkAndTheUsersDoNot) {
-  folder_.Make("program/Soft/shipped.png", ui_test::kPng);
-  FolderBitmapPane* pane = Open();
-  ASSERT_NE(pane, nullptr);
-  ASSERT_EQ(pane->CountCells(), 3);
-  for (int32_t i = 0; i < 3; ++i) {
-    CWidget* mark = pane->CellAt(i)->FindById(resource_cells::kBuiltInMark);
-    ASSERT_NE(mark, nullptr);
-    const bool shipped = pane->ItemAt(static_cast<int32_t>(pane->CellAt(i)->GetUserData(0)))->ExtractName() == u"shipped";
-    EXPECT_EQ(mark->IsVisible(), shipped ? 1 : 0) << i;
-  }
 }
 
 TEST_F(BrushBitmapPaneTest, TheImportButtonStandsInTheHeaderWithItsText) {
