@@ -336,6 +336,12 @@ ResultCode CTN5Pane::QueueHideArea(CWidget* backdrop) {
   if (backdrop == nullptr || rootWidget == nullptr || !IsShown() || rootWidget->IsVisible() == 0 || modal != 0) {
     return kResultSuccess;
   }
+  // A stroke followed in a pane's own window (a scrap's or a view's
+  // picture) passes over that window alone: no pane hides under it. The
+  // pane painted on would lose the pointer it follows, and one behind it
+  // would come back in front of it when the stroke ends.
+  CWidget* top = TopModalWidget();
+  if (top != nullptr && top->GetRootBackdrop() != backdrop->GetRootBackdrop()) return kResultSuccess;
   Rect area;
   if (window != nullptr) {
     area = window->GetClientScreenRect();

@@ -436,16 +436,6 @@ ResultCode CTN2Reference::GetPlacement(CTN5PanePositioner* positioner) {
   return kResultHandled;
 }
 
-ResultCode CTN2Reference::QueueHideArea(CWidget* backdrop) {
-  // A stroke followed in a pane's own window passes over that window alone:
-  // no reference hides under it (the pane painted on would lose the pointer
-  // it follows, one behind it would come back in front of it).
-  CWidget* top = TopModalWidget();
-  if (top != nullptr && backdrop != nullptr && top->GetRootBackdrop() != backdrop->GetRootBackdrop())
-    return kResultSuccess;
-  return CTN5Pane::QueueHideArea(backdrop);
-}
-
 ResultCode CTN2Reference::OnClosed() {
   if (CTN3UIManager* ui = GetOwner()) (void)ui->DeferDelete(this);
   return kResultSuccess;

@@ -155,10 +155,6 @@ class CTN2Reference : public CTN5Pane, public CPaintingReference, public CRefere
   ResultCode OnShown() override;
   ResultCode GetPlacement(CTN5PanePositioner* positioner) override;
   ResultCode OnButton(CTN3Control* control, Point point) override;
-  // While the pointer is followed in a pane's own window (a stroke on a
-  // scrap or view) no reference hides under the pen; otherwise the pane
-  // hands its area as any pane does.
-  ResultCode QueueHideArea(CWidget* backdrop) override;
   ResultCode OnMenuChoice(int32_t text_list_id, int64_t value) override;
 
   // ---- what the kinds do their own way ----

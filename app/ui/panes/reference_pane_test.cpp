@@ -13,6 +13,7 @@
 #include "app/core/backbone.h"
 #include "app/tools/painting/clone/clone_brush.h"
 #include "app/ui/controls/control_test_support.h"
+#include "app/ui/panes/references_pane.h"
 #include "app/ui/toolbox/toolbox.h"
 #include "app/ui/ui_managers.h"
 #include "app/ui/ui_test_support.h"
@@ -455,28 +456,34 @@ TEST_F(ReferencePaneTest, AnEdgeDragTurnsTheCard) {
   }
 }
 
-// References move out of the way of the pen painting on the canvas, but
-// not of a stroke on a pane's own picture: the pane painted on would lose
-// the pointer, and one behind it would come back in front of it.
-TEST_F(ReferencePaneTest, AStrokeOnAPaneHidesNoReference) {
+// Panes move out of the way of the pen painting on the canvas, but not of
+// a stroke on a pane's own picture: the pane painted on would lose the
+// pointer, and one behind it, a reference or any other pane, would come
+// back in front of it.
+TEST_F(ReferencePaneTest, AStrokeOnAPaneHidesNoOtherPane) {
   CTN2Reference* painted = Load(80, 60);
   CTN2Reference* behind = Load(60, 40);
   ASSERT_NE(painted, nullptr);
   ASSERT_NE(behind, nullptr);
+  ASSERT_EQ(ui_.OpenPane(references_pane::kPaneId, 0, 0, nullptr, 0, nullptr), kResultSuccess);
+  CTN5Pane* list = ui_.GetPane(references_pane::kPaneId);
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(list->window, nullptr);
   auto* backdrop = dynamic_cast<CBackdrop*>(painted->GetCard()->GetRootBackdrop());
   ASSERT_NE(backdrop, nullptr);
   // The panes' areas are kept within the main window's view.
   ui_.SetDelegate(root_);
   const int32_t before = ui_.GetHideAreas().count;
+  CTN5Pane* const panes[] = {painted, behind, list};
   backdrop->PushModal(painted->GetCard());
-  ASSERT_EQ(painted->QueueHideArea(root_), kResultSuccess);
-  ASSERT_EQ(behind->QueueHideArea(root_), kResultSuccess);
+  for (CTN5Pane* pane : panes) ASSERT_EQ(pane->QueueHideArea(root_), kResultSuccess);
   EXPECT_EQ(ui_.GetHideAreas().count, before) << "a stroke on a pane's picture";
   (void)backdrop->PopModal();
-  ASSERT_EQ(painted->QueueHideArea(root_), kResultSuccess);
-  EXPECT_EQ(ui_.GetHideAreas().count, before + 1) << "a stroke on the canvas";
+  for (CTN5Pane* pane : panes) ASSERT_EQ(pane->QueueHideArea(root_), kResultSuccess);
+  EXPECT_EQ(ui_.GetHideAreas().count, before + 3) << "a stroke on the canvas";
   ui_.ShowHiddenPanels();
   ui_.SetDelegate(nullptr);
+  ui_.ClosePane(list);
 }
 
 // The strip slides out from behind the card while the pointer is over the
