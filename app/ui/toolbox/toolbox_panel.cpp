@@ -692,6 +692,18 @@ void CTN4ToolboxPanel::RedrawPreview(CWidget* cell) {
   }
 }
 
+void CTN4ToolboxPanel::RedrawThingPreviews(int32_t kind, uint32_t thing) {
+  if (toolbox_ == nullptr) return;
+  for (int32_t i = 0; i < item_cells_.count; ++i) {
+    CWidget* cell = item_cells_.data[i]->GetWidget();
+    if (cell == nullptr || cell->GetUserData(kKindSlot) != kind ||
+        static_cast<uint32_t>(cell->GetUserData(kThingSlot)) != thing)
+      continue;
+    if (CTN4ToolboxObject* item = toolbox_->FindObject(static_cast<uint32_t>(cell->GetUserData(kSerialSlot))))
+      (void)item->DrawPreview(cell->FindById(kItemPicture), 1);
+  }
+}
+
 void CTN4ToolboxPanel::FindCurrentLayerCell(int32_t layer_index) {
   current_layer_cell_ = nullptr;
   if (layer_index == -1) Ask(this, kMessageCurrentLayerIndex, &layer_index);
@@ -862,6 +874,11 @@ ResultCode CTN4ToolboxPanel::OnMessage(uint32_t message, vCCmdTarget* sender, in
       if (auto* item = PointerFromParam<CTN4ToolboxObject>(low, high)) {
         if (CWidget* cell = FindItemCell(item->GetSerial())) item->DrawPreview(cell->FindById(kItemPicture), 1);
       }
+      break;
+    case reference_msg::kChanged:
+      // The pane's picture or placement changed: its items show it anew.
+      if (const auto* reference = dynamic_cast<const CTN2Reference*>(sender))
+        RedrawThingPreviews(toolbox::kReference, reference->serial);
       break;
     case toolbox::kFileLoading:
       loading_ = param == 0 ? 1 : 0;

@@ -19,8 +19,11 @@
 #include "framework/core/mem_file.h"
 #include "framework/imaging/image.h"
 #include "framework/imaging/image_format_dispatch.h"
+#include "framework/imaging/pixel_navigator.h"
 #include "framework/text_widgets/caption_widget.h"
 #include "framework/text_widgets/captioned_image_widget.h"
+#include "framework/ui/backdrop.h"
+#include "framework/ui/image_widget.h"
 #include "framework/ui/palette_window.h"
 #include "framework/ui/widget_effect.h"
 #include "platform/events.h"
@@ -649,6 +652,55 @@ TEST_F(ToolboxPanelTest, AReferenceCellsMenuIsThePanesOwnUnderItsRemoval) {
   choose({0});
   EXPECT_EQ(toolbox_->FindObject(serial), nullptr) << "Remove from Toolbox";
   EXPECT_EQ(references->CountReferences(), 1) << "the pane stays";
+  references->DeleteAllReferences();
+  ui_.FlushClosedPanes();
+}
+
+// A reference's cell shows its pane's picture as the picture changes: the
+// pane tells it changed, and the cell draws it anew.
+TEST_F(ToolboxPanelTest, AReferenceCellFollowsItsPanesPicture) {
+  CTN3ReferenceManager* references = ui_.GetReferenceManager();
+  ASSERT_NE(references, nullptr);
+  auto picture = [](uint32_t colour) {
+    auto* image = new CImage(40, 20);
+    CImNav(image).Fill(colour);
+    return image;
+  };
+  vCMemFile file;
+  {
+    CImage* red = picture(0xFFFF0000u);
+    ASSERT_EQ(SaveImageToStream(&file, red, vCString(u"PNG"), nullptr), kResultSuccess);
+    delete red;
+    ASSERT_EQ(file.Rewind(), kResultSuccess);
+  }
+  ASSERT_EQ(references->CreateFromStream(&file, nullptr), kResultSuccess);
+  CTN2Reference* reference = references->GetReferenceAt(references->CountReferences() - 1);
+  auto* item = new CTN4ToolboxRef();
+  item->reference_serial = reference->serial;
+  Add(item);
+  CTN4ToolboxPanel* panel = Open();
+  ASSERT_NE(panel, nullptr);
+  CWidget* cell = panel->FindItemCell(item->GetSerial());
+  auto* shown = cell != nullptr ? dynamic_cast<CImWidget*>(cell->FindById(kItemPicture)) : nullptr;
+  ASSERT_NE(shown, nullptr);
+  ASSERT_NE(shown->GetImage(), nullptr);
+  auto middle = [&] {
+    CImNav nav(shown->GetImage());
+    return nav.GetRow(nav.GetHeight() / 2)[nav.GetWidth() / 2] & 0xFFFFFFu;
+  };
+  EXPECT_EQ(middle(), 0xFF0000u) << "the pane's picture";
+
+  reference->SetImage(picture(0xFF0000FFu));
+  ASSERT_EQ(reference->RenderView(0), kResultSuccess);
+  const int32_t refreshes = panel->GetWindow()->GetBackdrop()->GetRefreshCount();
+  panel->HandleMessage(reference_msg::kChanged, reference, 0, 0, 1);
+  EXPECT_EQ(middle(), 0x0000FFu) << "the new picture";
+  EXPECT_GT(panel->GetWindow()->GetBackdrop()->GetRefreshCount(), refreshes) << "on the screen";
+  // Another pane's change leaves the cell as it is.
+  reference->SetImage(picture(0xFF00FF00u));
+  ASSERT_EQ(reference->RenderView(0), kResultSuccess);
+  panel->HandleMessage(reference_msg::kChanged, panel, 0, 0, 1);
+  EXPECT_EQ(middle(), 0x0000FFu);
   references->DeleteAllReferences();
   ui_.FlushClosedPanes();
 }
