@@ -494,6 +494,21 @@ int32_t CKDWBackdrop::GetSelectionBackdropSize(Point* size) {
 // ---- input ----
 
 int32_t CKDWBackdrop::DispatchLeftDown(CWidget** out, Point point) {
+  // A press handed on inside another one's handling (a loop that pumps
+  // messages) is the one being handled until it returns.
+  struct PressHeld {
+    CKDWBackdrop& backdrop;
+    const int32_t pressing;
+    const Point at;
+    PressHeld(CKDWBackdrop& b, Point point) : backdrop(b), pressing(b.pressing_), at(b.pressAt_) {
+      backdrop.pressing_ = 1;
+      backdrop.pressAt_ = point;
+    }
+    ~PressHeld() {
+      backdrop.pressing_ = pressing;
+      backdrop.pressAt_ = at;
+    }
+  } held(*this, point);
   CAppBase* app = GetApp();
   TabletManager* tablet = app != nullptr ? app->GetTabletManager() : nullptr;
   if (tablet != nullptr && tablet->PenDeviceOpen() && TopModalWidget() == nullptr && paintingArea_ != nullptr &&
@@ -506,6 +521,12 @@ int32_t CKDWBackdrop::DispatchLeftDown(CWidget** out, Point point) {
       return handler(paintingArea_->GetHandlerContext(kEventLeftDown), paintingArea_, out, local);
   }
   return CBackdrop::DispatchLeftDown(out, point);
+}
+
+bool CKDWBackdrop::GetPressBeingDispatched(Point* at) const {
+  if (pressing_ == 0) return false;
+  if (at != nullptr) *at = pressAt_;
+  return true;
 }
 
 int32_t CKDWBackdrop::IsCanvasCursorArea() {

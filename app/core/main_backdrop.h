@@ -105,6 +105,10 @@ class CKDWBackdrop : public CBackdrop, public CSelectionBackdrop {
   // With an active tablet and no modal widget a press over the painting area
   // goes straight to it.
   int32_t DispatchLeftDown(CWidget** out, Point point) override;
+  // While a left press is handed to the widgets: true, with where it was
+  // pressed (in the backdrop's coordinates). What the press opens on the
+  // way goes on from there, not from where the pointer has moved since.
+  bool GetPressBeingDispatched(Point* at) const;
   // Whether the canvas's cursor belongs to the widget under the pointer.
   virtual int32_t IsCanvasCursorArea();
   ResultCode ToggleWindowSize();
@@ -185,6 +189,8 @@ class CKDWBackdrop : public CBackdrop, public CSelectionBackdrop {
   int32_t updating_ = 0;
   int32_t pendingRedraws_ = 0;
   int32_t captured_ = 0;
+  int32_t pressing_ = 0;
+  Point pressAt_;
   uint32_t lastFlushTime_ = 0;
   uint32_t lastCursorUpdate_ = 0;
 

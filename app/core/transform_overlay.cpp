@@ -8,6 +8,7 @@
 #include "app/canvas/canvas_view_services.h"
 #include "app/core/backbone.h"
 #include "app/core/kdw_app.h"
+#include "app/core/main_backdrop.h"
 #include "app/core/ui_manager_link.h"
 #include "app/document/document.h"
 #include "app/tools/base/tool_base.h"
@@ -280,15 +281,21 @@ void CXFormOverlayManager::BeginSession(TransformState* state, TransformClientCa
   (void)UpdateTransformOverlay(1);
   std::memcpy(drawn_, view_, sizeof(view_));
 
-  // A press that opened the session goes on at once as a move.
+  // A press on the overlay's own window that opened the session goes on at
+  // once as a move, from where it was pressed: the pointer may have gone on
+  // while the session was opened (a pane with it), and a press elsewhere (a
+  // pane's, a menu's) is not the overlay's to take.
   CAppBase* app = GetApp();
   TabletManager* tablet = app != nullptr ? app->GetTabletManager() : nullptr;
   const int32_t held = tablet != nullptr ? (tablet->GetPenButtons() != 0 ? 1 : 0) : (app != nullptr ? app->IsPrimaryButtonDown() : 0);
-  if (held != 0 && (static_cast<uint32_t>(current_.flags) & kTransformMove) != 0 && widget_ != nullptr && app != nullptr) {
-    Point p = app->GetCursorPosition();
-    widget_->ScreenToLocal(&p);
+  auto* backdrop = widget_ != nullptr ? dynamic_cast<CKDWBackdrop*>(widget_->GetRootBackdrop()) : nullptr;
+  Point press;
+  if (held != 0 && (static_cast<uint32_t>(current_.flags) & kTransformMove) != 0 && backdrop != nullptr &&
+      backdrop->GetPressBeingDispatched(&press)) {
+    backdrop->LocalToScreen(&press);
+    widget_->ScreenToLocal(&press);
     CWidget* out = nullptr;
-    (void)OnLeftDown(this, widget_, &out, p);
+    (void)OnLeftDown(this, widget_, &out, press);
   }
 }
 

@@ -4,6 +4,7 @@
 // cursors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -23,6 +24,7 @@
 #include "framework/ui/message_hub.h"
 #include "framework/ui/widget.h"
 #include "platform/clock.h"
+#include "platform/cursors.h"
 #include "platform/events.h"
 #include "platform/input_state.h"
 
@@ -588,6 +590,93 @@ TEST_F(StartedAppTest, ARightPressOnTheOverlaysFrameOpensItsMenuAndOneBesideItDo
   EXPECT_EQ(link.menu.checked, (std::vector<int32_t>{static_cast<int32_t>(kTransformMenuFlipV)}));
   EXPECT_EQ(link.menu.disabled.size(), 3u);
   overlay.EndSession(&client, 0);
+}
+
+// A press on the main window that opens a session (the move tool's on a
+// layer) goes on as the session's move from where it was pressed, however
+// far the pointer has gone meanwhile; a session opened while the button is
+// held for something else leaves the pointer alone.
+struct OpenedByPress {
+  CXFormOverlayManager* overlay = nullptr;
+  TransformState state;
+  Client client;
+};
+
+// As the drag begins the pointer moves 10 pixels more; the button comes up
+// at the drag's first change, with a message for its pump step to take.
+ResultCode ReleaseOnChange(void* client, int32_t first, int32_t second, TransformState* state, int32_t phase) {
+  const std::vector<int32_t>& phases = static_cast<Client*>(client)->phases;
+  if (phase == kTransformPhaseDragBegin) {
+    const plat::CursorPoint at = plat::GetCursorPos();
+    plat::SetCursorPos(at.x + 10, at.y);
+  }
+  if (phase == kTransformPhaseChanged && std::count(phases.begin(), phases.end(), kTransformPhaseDragBegin) > 0) {
+    plat::SetAsyncKeyDownForTesting(plat::kVirtualKeyLeftButton, false);
+    (void)plat::PostMessage(nullptr, plat::kMouseMoveMessage, 0, 0);
+  }
+  return Record(client, first, second, state, phase);
+}
+
+int32_t OpenSessionOnPress(void* context, CWidget*, CWidget**, Point) {
+  auto* opened = static_cast<OpenedByPress*>(context);
+  opened->overlay->BeginSession(&opened->state, &ReleaseOnChange, &opened->client, 0, 0);
+  return 1;
+}
+
+TEST_F(StartedAppTest, APressThatOpensASessionMovesFromWhereItWasPressed) {
+  CXFormOverlayManager& overlay = app->GetBackbone()->GetTransformOverlay();
+  CWidget* view = overlay.GetWidget();
+  ASSERT_NE(view, nullptr);
+  auto* backdrop = dynamic_cast<CKDWBackdrop*>(view->GetRootBackdrop());
+  ASSERT_NE(backdrop, nullptr);
+  CCanvas* canvas = app->GetBackbone()->GetDocumentManager().GetActiveCanvas();
+  ASSERT_NE(canvas, nullptr);
+  overlay.SetCanvas(canvas);
+  OpenedByPress opened;
+  opened.overlay = &overlay;
+  opened.state.flags = static_cast<int32_t>(kTransformMove);
+  opened.state.content = RRect{40, 40, 120, 100};
+  // What the press lands on: a widget over the whole backdrop that opens
+  // the session, as a layer's press does.
+  auto* opener = new CWidget();
+  ASSERT_EQ(backdrop->AddChild(opener, 0), kResultSuccess);
+  ASSERT_EQ(opener->SetSize(backdrop->GetWidth(), backdrop->GetHeight(), 0), kResultSuccess);
+  opener->SetLeftDownHandler(&OpenSessionOnPress, &opened);
+  opener->AddEventMask(opener->GetEventMask(), 1);
+  opener->SetVisible(1, 0);
+  opener->SetHitOpacity(255);
+  Vec2 inside{80, 70};
+  canvas->CanvasToView(&inside);
+  Point press{static_cast<int32_t>(std::lround(inside.x)), static_cast<int32_t>(std::lround(inside.y))};
+  view->LocalToScreen(&press);
+  // The pointer has gone 30 pixels on by the time the session opens, and
+  // goes 10 more as the move begins: 40 from the press.
+  plat::SetCursorPos(press.x + 30, press.y);
+  backdrop->ScreenToLocal(&press);
+  const float zoom = canvas->zoom;
+
+  plat::SetAsyncKeyDownForTesting(plat::kVirtualKeyLeftButton, true);
+  CWidget* out = nullptr;
+  (void)backdrop->DispatchLeftDown(&out, press);
+  ASSERT_FALSE(opened.client.phases.empty()) << "the press opened the session";
+  ASSERT_EQ(overlay.IsSessionActive(), 1);
+  EXPECT_NEAR(overlay.GetState().translation.x, 40.0f / zoom, 1.0f) << "the whole way from the press";
+  EXPECT_NEAR(overlay.GetState().translation.y, 0.0f, 1.0f);
+  EXPECT_EQ(TopModalWidget(), nullptr) << "the move ended with the release";
+  overlay.EndSession(&opened.client, 0);
+
+  // Opened with the button held but by no press of this window: no move.
+  plat::SetAsyncKeyDownForTesting(plat::kVirtualKeyLeftButton, true);
+  OpenedByPress elsewhere;
+  elsewhere.state = opened.state;
+  overlay.BeginSession(&elsewhere.state, &ReleaseOnChange, &elsewhere.client, 0, 0);
+  plat::SetAsyncKeyDownForTesting(plat::kVirtualKeyLeftButton, false);
+  ASSERT_EQ(overlay.IsSessionActive(), 1);
+  EXPECT_EQ(overlay.GetState().translation.x, 0.0f);
+  EXPECT_EQ(std::count(elsewhere.client.phases.begin(), elsewhere.client.phases.end(), kTransformPhaseDragBegin), 0);
+  EXPECT_EQ(TopModalWidget(), nullptr);
+  overlay.EndSession(&elsewhere.client, 0);
+  backdrop->DeleteChild(opener, 1);
 }
 
 }  // namespace
