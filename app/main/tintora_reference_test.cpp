@@ -3,8 +3,9 @@
 // in the program's search path answers), the picture shows in a pane of its
 // own, a click on it with the colour sampler makes its colour the brush's
 // (the colour pod shows it, a stroke paints it), a scrap and a view of the
-// painting take strokes (the view's into the painting, with its undo), and
-// the references come back when the saved painting is opened again.
+// painting take strokes (the view's into the painting, with its undo; the
+// toolbox pane behind the view neither hides under it nor comes in front),
+// and the references come back when the saved painting is opened again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -60,6 +61,7 @@ void WriteReferenceShortcuts(const std::filesystem::path& root) {
       u"File Save:\tKey=S, Ctrl=On, Shift=Off, Alt=Off, \r\n"
       u"Add Scrap:\tKey=K, Ctrl=Off, Shift=Off, Alt=Off, \r\n"
       u"Add View:\tKey=Y, Ctrl=Off, Shift=Off, Alt=Off, \r\n"
+      u"Toggle Toolbox:\tKey=T, Ctrl=Off, Shift=Off, Alt=Off, \r\n"
       u"Undo:\tKey=Z, Ctrl=On, Shift=Off, Alt=Off, \r\n";
   std::ofstream out(user / "currentshortcuts.sck", std::ios::binary);
   for (char16_t c : text) {
@@ -151,6 +153,35 @@ int32_t GreenOnPainting(const plat::OtherClientWindow& main_window, const std::v
       if (!hidden && LooksGreen(At(pixels, x, y))) ++green;
     }
   return green;
+}
+
+bool Listed(uint64_t id) {
+  for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting())
+    if (w.id == id) return true;
+  return false;
+}
+
+// Where the front window lies over the one behind it, in the front one's
+// coordinates.
+Rect OverlapIn(const plat::OtherClientWindow& front, const plat::OtherClientWindow& behind) {
+  return Rect{std::max(front.rect.left, behind.rect.left) - front.rect.left,
+              std::max(front.rect.top, behind.rect.top) - front.rect.top,
+              std::min(front.rect.right, behind.rect.right) - front.rect.left,
+              std::min(front.rect.bottom, behind.rect.bottom) - front.rect.top};
+}
+
+// Whether the front window still shows its own pixels where it lies over
+// the other: a window covered there reads back black.
+bool ShowsOver(const plat::OtherClientWindow& front, const plat::OtherClientWindow& behind) {
+  const int32_t width = front.rect.right - front.rect.left;
+  const Rect over = OverlapIn(front, behind);
+  const std::vector<uint32_t> pixels =
+      plat::ReadBackOtherClientWindowForTesting(front.id, width, front.rect.bottom - front.rect.top);
+  int32_t black = 0;
+  for (int32_t y = over.top; y < over.bottom; ++y)
+    for (int32_t x = over.left; x < over.right; ++x)
+      black += (pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] & 0xFFFFFFu) == 0;
+  return black < over.Width() * over.Height() / 10;
 }
 
 void PressWithCtrl(const std::string& key) {
@@ -290,12 +321,37 @@ TEST_F(ProgramOnDesktop, AReferencePictureShowsGivesItsColourAndComesBackWithThe
     // paints the green too.
     ASSERT_TRUE(plat::MovePointerForTesting(main_window.rect.left + 640, main_window.rect.top + 500));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The toolbox pane, carried by its title to where the scrap's and the
+    // view's panes will lie over it (new ones stand near the painting's
+    // top-left corner).
+    PressKey("t");
+    plat::OtherClientWindow toolbox = WaitForNewWindow(main_window, {pane.id});
+    ASSERT_NE(toolbox.id, 0u) << "the toolbox pane";
+    WaitForWindowDrawn(toolbox);
+    {
+      const Point from{toolbox.rect.left + 60, toolbox.rect.top + 35};
+      const Point to{main_window.rect.left + 250 + 60, main_window.rect.top + 60 + 35};
+      ASSERT_TRUE(plat::MovePointerForTesting(from.x, from.y));
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      ASSERT_TRUE(plat::SetButtonForTesting(1, true));
+      for (int32_t i = 1; i <= 20; ++i) {
+        ASSERT_TRUE(plat::MovePointerForTesting(from.x + (to.x - from.x) * i / 20, from.y + (to.y - from.y) * i / 20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      ASSERT_TRUE(plat::SetButtonForTesting(1, false));
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting())
+        if (w.id == toolbox.id) toolbox = w;
+    }
+    ASSERT_TRUE(plat::MovePointerForTesting(main_window.rect.left + 640, main_window.rect.top + 500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     PressKey("k");
     plat::OtherClientWindow scrap{};
     const auto scrapEnd = Clock::now() + std::chrono::seconds(30);
     while (scrap.id == 0 && Clock::now() < scrapEnd) {
       for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting())
-        if (w.id != main_window.id && w.id != pane.id && w.rect.right - w.rect.left >= 400 &&
+        if (w.id != main_window.id && w.id != pane.id && w.id != toolbox.id && w.rect.right - w.rect.left >= 400 &&
             w.rect.right - w.rect.left < 600)
           scrap = w;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -323,7 +379,6 @@ TEST_F(ProgramOnDesktop, AReferencePictureShowsGivesItsColourAndComesBackWithThe
         onScrap += LooksGreen(pixels[static_cast<size_t>(row) * static_cast<size_t>(sw) + static_cast<size_t>(x)]) ? 1 : 0;
     }
     EXPECT_GT(onScrap, 100) << "the stroke on the scrap";
-
     // A view of the painting: a pane of its own that shows the canvas, the
     // green stroke on it too; a stroke through it lands in the painting, and
     // the painting's undo takes it back.
@@ -335,7 +390,7 @@ TEST_F(ProgramOnDesktop, AReferencePictureShowsGivesItsColourAndComesBackWithThe
     const auto viewEnd = Clock::now() + std::chrono::seconds(30);
     while (view.id == 0 && Clock::now() < viewEnd) {
       for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting())
-        if (w.id != main_window.id && w.id != pane.id && w.id != scrap.id) view = w;
+        if (w.id != main_window.id && w.id != pane.id && w.id != scrap.id && w.id != toolbox.id) view = w;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ASSERT_NE(view.id, 0u) << "the view's pane" << program.Errors();
@@ -354,6 +409,7 @@ TEST_F(ProgramOnDesktop, AReferencePictureShowsGivesItsColourAndComesBackWithThe
     // has redraws to make is not taken (as on the canvas): the stroke is
     // tried again until the painting shows it.
     const int32_t vy = view.rect.top + 52 + 30;
+    bool toolboxStayed = true;
     int32_t greenAfter = greenBefore;
     for (int32_t attempt = 0; attempt < 3 && greenAfter <= greenBefore + 300; ++attempt) {
       (void)SettledMainWindowPixels(main_window);
@@ -363,6 +419,7 @@ TEST_F(ProgramOnDesktop, AReferencePictureShowsGivesItsColourAndComesBackWithThe
       for (int32_t i = 0; i <= 20; ++i) {
         ASSERT_TRUE(plat::MovePointerForTesting(view.rect.left + 75 + i * (vw - 150) / 20, vy));
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        toolboxStayed = toolboxStayed && Listed(toolbox.id);
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       ASSERT_TRUE(plat::SetButtonForTesting(1, false));
@@ -374,6 +431,13 @@ TEST_F(ProgramOnDesktop, AReferencePictureShowsGivesItsColourAndComesBackWithThe
       } while (greenAfter <= greenBefore + 300 && Clock::now() < paintedEnd);
     }
     EXPECT_GT(greenAfter, greenBefore + 300) << "the stroke through the view is on the painting";
+    // The stroke passed over the toolbox's place behind the view: the
+    // toolbox stayed shown all along, behind the view.
+    ASSERT_GT(OverlapIn(view, toolbox).Width(), 100) << "the view lies over the toolbox";
+    ASSERT_LT(OverlapIn(view, toolbox).top, vy - view.rect.top);
+    ASSERT_GT(OverlapIn(view, toolbox).bottom, vy - view.rect.top);
+    EXPECT_TRUE(toolboxStayed) << "the toolbox pane does not hide under a stroke on the view";
+    EXPECT_TRUE(ShowsOver(view, toolbox)) << "and the view stays in front of it";
     EXPECT_GT(greenInView(), viewGreen + 50) << "and on the view";
     PressWithCtrl("z");
     int32_t greenUndone = greenAfter;
@@ -384,9 +448,11 @@ TEST_F(ProgramOnDesktop, AReferencePictureShowsGivesItsColourAndComesBackWithThe
     } while (greenUndone >= greenBefore + 100 && Clock::now() < undoneEnd);
     EXPECT_LT(greenUndone, greenBefore + 100) << "the painting's undo takes the view's stroke back";
 
-    // Saved, the painting closes without asking.
+    // Saved without the toolbox, the painting closes without asking.
     ASSERT_TRUE(plat::MovePointerForTesting(main_window.rect.left + 640, main_window.rect.top + 500));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    PressKey("t");
+    ASSERT_TRUE(WaitForWindowGone(toolbox.id)) << "the toolbox pane closes";
     PressWithCtrl("s");
     ASSERT_TRUE(WaitForFile(painting, std::chrono::seconds(30))) << program.Errors();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
