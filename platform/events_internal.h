@@ -23,10 +23,11 @@ bool IsSessionEndNoted();
 constexpr int kSessionEndLookMs = 200;
 
 // A step of a wait of the main thread on another program's answer (a
-// desktop dialog's) or on a pop-up menu: what the window system has asked to
-// have drawn again becomes paints, and the pending paints go to the modal
-// dispatch (events.h), nothing else. A step reached from inside the dispatch
-// does nothing. Main thread.
+// desktop dialog's) or on a pop-up menu, and what follows the hiding of a
+// window: what the window system has asked to have drawn again becomes
+// paints, and the pending paints go to the modal dispatch (events.h),
+// nothing else. A step reached from inside the dispatch does nothing. Main
+// thread.
 void DispatchModalPaints();
 // The descriptor such a wait polls beside its own, readable once the window
 // system has sent something (the X connection); -1 without one, or when the

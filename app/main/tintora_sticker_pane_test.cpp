@@ -2,8 +2,9 @@
 // Stickers pod opens it, its header buttons show their texts, the row of
 // the shipped "Basics" category shows the "Shapes" sheet's cell with the
 // sheet's preview, and a click on the cell floats the sheet in a pane of its
-// own. The pane's picture is kept as "sticker_pane.png" in the build's
-// screenshots folder.
+// own; the library's close button closes it, and the canvas shows again at
+// once where it lay. The pane's picture is kept as "sticker_pane.png" in the
+// build's screenshots folder.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "app/main/program_test_support.h"
 #include "platform/testing/other_client_windows.h"
@@ -110,6 +112,28 @@ TEST_F(ProgramOnDesktop, TheStickersPodOpensTheLibraryWhoseCellFloatsItsSheet) {
   // The cell floats its sheet beside the library.
   ClickInWindow(pane, (kPreviewLeft + kPreviewRight) / 2, (kPreviewTop + kPreviewBottom) / 2);
   EXPECT_TRUE(program_test::WaitForOtherWindows(main_window, 2)) << "the sheet floats in a pane of its own";
+
+  // The library's close button (right in its title bar): where the pane lay
+  // the main window shows the canvas again at once, not the black of the
+  // server's background until the program next reads its queue.
+  ClickInWindow(pane, pane.rect.right - pane.rect.left - 32, 35);
+  ASSERT_TRUE(program_test::WaitForWindowGone(pane.id)) << "the close button closes the library";
+  const auto gone = std::chrono::steady_clock::now();
+  int32_t black = 0;
+  do {
+    const WindowLook after = LookAt(main_window);
+    const std::vector<plat::OtherClientWindow> others = plat::OtherClientWindowsForTesting();
+    black = 0;
+    for (int32_t y = pane.rect.top; y < pane.rect.bottom; ++y)
+      for (int32_t x = pane.rect.left; x < pane.rect.right; ++x) {
+        bool covered = false;
+        for (const plat::OtherClientWindow& w : others)
+          covered = covered || (w.id != main_window.id && x >= w.rect.left && x < w.rect.right && y >= w.rect.top &&
+                                y < w.rect.bottom);
+        if (!covered && (after.At(x - main_window.rect.left, y - main_window.rect.top) & 0xFFFFFFu) == 0) ++black;
+      }
+  } while (black > 0 && std::chrono::steady_clock::now() - gone < std::chrono::milliseconds(100));
+  EXPECT_EQ(black, 0) << "the canvas shows where the library lay right after it closed";
 
   ASSERT_TRUE(program.Signal(SIGTERM));
   EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 
+#include "platform/events_internal.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_pen_input.h"
 
@@ -168,10 +169,16 @@ void ShowXWindow(unsigned long window, bool show) {
   if (display == nullptr || window == 0) return;
   if (show) {
     XMapWindow(display, window);
-  } else {
-    XUnmapWindow(display, window);
+    XFlush(display);
+    return;
   }
-  XFlush(display);
+  XUnmapWindow(display, window);
+  // Without a compositing manager what the window covered shows the server's
+  // background until its windows are drawn again: those of the program are
+  // drawn from their images at once, not once the work that hid the window
+  // is done and the queue is read again.
+  XSync(display, False);
+  detail::DispatchModalPaints();
 }
 
 bool PresentToXWindow(unsigned long window, const WindowImage& image, const WindowRect* rects, int32_t count) {

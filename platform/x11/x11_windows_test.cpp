@@ -20,6 +20,7 @@
 #include "platform/cursors.h"
 #include "platform/events.h"
 #include "platform/headless/headless_windows.h"
+#include "platform/testing/x11_uncover.h"
 #include "platform/windows.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_desktop.h"
@@ -304,6 +305,30 @@ TEST_F(X11WindowTest, EveryWindowSaysWhoseItIs) {
     XFree(hints);
   }
   plat::DestroyNativeWindow(layered);
+}
+
+// A window the program hides leaves its windows beneath drawn again before
+// the hiding returns: what it uncovered never waits for the program's next
+// look at the queue.
+TEST_F(X11WindowTest, AHiddenWindowsPlaceIsDrawnAgainBeforeTheHidingReturns) {
+  ShowAt({40, 40, 240, 200});
+  const plat::WindowHandle over = plat::CreateNativeWindow();
+  ASSERT_NE(over, nullptr);
+  plat::SetClientRect(over, {80, 80, 180, 160});
+  plat::ShowNativeWindow(over, true);
+  XSync(display_, False);
+  plat::Message message;
+  while (plat::PeekMessage(message, nullptr, 0, 0, true)) {
+  }
+  tintora_test::ModalPaints::Start();
+  plat::ShowNativeWindow(over, false);
+  const plat::WindowHandle painted = tintora_test::ModalPaints::Last().load();
+  EXPECT_FALSE(tintora_test::ModalPaints::OtherMessage().load());
+  plat::SetModalDispatch(nullptr);
+  EXPECT_EQ(painted, handle_) << "the window beneath was drawn again";
+  EXPECT_FALSE(plat::PeekMessage(message, handle_, plat::kPaintMessage, plat::kPaintMessage, false))
+      << "no paint of it is left waiting";
+  plat::DestroyNativeWindow(over);
 }
 
 // Another client may end a window of the program: the window hears of it
