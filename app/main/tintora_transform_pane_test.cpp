@@ -2,7 +2,8 @@
 // picture copied by another program (xclip) and pasted with Ctrl+V opens the
 // pane beside the transform's frame; 50 typed into its width and height
 // fields and OK leave the picture at half its size on the canvas; Ctrl+Z
-// takes the paste away as one step, and Ctrl+Y brings it back. The pane's
+// takes the paste away as one step, and Ctrl+Y brings it back; the move
+// tool's quick drag on it carries it as far as the pointer went. The pane's
 // picture is kept as "transform_pane.png" in the build's screenshots folder.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -246,6 +247,40 @@ TEST_F(ProgramOnDesktop, APastedPictureOpensTheTransformPaneWhoseTypedScaleHalve
   Chord("Control_L", "y");
   const Box redone = BoxShowing(main_window, [](const Box& b) { return b.Width() > 0; });
   EXPECT_NEAR(redone.Width(), kPictureWidth / 2, 3) << "redo brings it back";
+
+  // The move tool's press on the picture opens its transform and the pane;
+  // a drag begun at once, the pointer going on while they open, carries the
+  // picture the whole way, from where it was pressed.
+  ASSERT_TRUE(plat::MovePointerForTesting(main_window.rect.left + 640, main_window.rect.top + 300));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  PressKey("m", 300);
+  {
+    const Point from{main_window.rect.left + (redone.left + redone.right) / 2,
+                     main_window.rect.top + (redone.top + redone.bottom) / 2};
+    ASSERT_TRUE(plat::MovePointerForTesting(from.x, from.y));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_TRUE(plat::SetButtonForTesting(1, true));
+    for (int32_t step = 1; step <= 16; ++step) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(15));
+      ASSERT_TRUE(plat::MovePointerForTesting(from.x - 5 * step, from.y));
+    }
+    for (const auto end = Clock::now() + std::chrono::seconds(20); Clock::now() < end && !PaneShown(main_window);) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(PaneShown(main_window)) << "the press opens the transform pane";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(plat::SetButtonForTesting(1, false));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    program_test::ParkPointer(main_window);
+  }
+  Box carried;
+  for (const auto end = Clock::now() + std::chrono::seconds(20); Clock::now() < end;) {
+    carried = PictureBox(program_test::SettledMainWindowPixels(main_window));
+    if (carried.right >= 0 && carried.right <= redone.right - 76) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  EXPECT_NEAR(carried.left - redone.left, -80, 4) << "the picture went the whole way with the pointer";
+  EXPECT_NEAR(carried.right - redone.right, -80, 4);
 
   // The session's end keeps the painting as it is; the program ends cleanly.
   ASSERT_TRUE(program.Signal(SIGTERM));
