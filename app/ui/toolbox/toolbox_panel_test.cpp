@@ -119,6 +119,24 @@ class ToolboxPanelTest : public control_test::ResourceControlTest {
     toolbox_->AddObject(item, 1);
     return item;
   }
+  // A reference pane of a 40 by 20 picture of the colour, made by the
+  // reference manager, and the toolbox's item for it; null on failure.
+  CTN4ToolboxRef* AddReferenceItem(uint32_t colour, CTN2Reference** made) {
+    CTN3ReferenceManager* references = ui_.GetReferenceManager();
+    vCMemFile file;
+    CImage image(40, 20);
+    CImNav(&image).Fill(colour);
+    if (references == nullptr || SaveImageToStream(&file, &image, vCString(u"PNG"), nullptr) != kResultSuccess ||
+        file.Rewind() != kResultSuccess || references->CreateFromStream(&file, nullptr) != kResultSuccess) {
+      ADD_FAILURE() << "the reference pane";
+      return nullptr;
+    }
+    *made = references->GetReferenceAt(references->CountReferences() - 1);
+    auto* item = new CTN4ToolboxRef();
+    item->reference_serial = (*made)->serial;
+    Add(item);
+    return item;
+  }
   CTN4ToolboxPicker* Picker(const char16_t* name) {
     auto* picker = new CTN4ToolboxPicker();
     picker->collection_name = vCString(u"Wheels");
@@ -613,18 +631,9 @@ TEST_F(ToolboxPanelTest, AClickOnAddSwatchInAnEmptyPanelAsksForOne) {
 TEST_F(ToolboxPanelTest, AReferenceCellsMenuIsThePanesOwnUnderItsRemoval) {
   const ui_test::AppStrings strings({{0xB2D060D8u, u"Remove from Toolbox"}, {0xB2D05E19u, u"-"}});
   CTN3ReferenceManager* references = ui_.GetReferenceManager();
-  ASSERT_NE(references, nullptr);
-  vCMemFile file;
-  {
-    CImage image(40, 20);
-    ASSERT_EQ(SaveImageToStream(&file, &image, vCString(u"PNG"), nullptr), kResultSuccess);
-    ASSERT_EQ(file.Rewind(), kResultSuccess);
-  }
-  ASSERT_EQ(references->CreateFromStream(&file, nullptr), kResultSuccess);
-  CTN2Reference* reference = references->GetReferenceAt(references->CountReferences() - 1);
-  auto* item = new CTN4ToolboxRef();
-  item->reference_serial = reference->serial;
-  Add(item);
+  CTN2Reference* reference = nullptr;
+  CTN4ToolboxRef* item = AddReferenceItem(0, &reference);
+  ASSERT_NE(item, nullptr);
   const uint32_t serial = item->GetSerial();
   CTN4ToolboxPanel* panel = Open();
   ASSERT_NE(panel, nullptr);
@@ -660,24 +669,14 @@ TEST_F(ToolboxPanelTest, AReferenceCellsMenuIsThePanesOwnUnderItsRemoval) {
 // pane tells it changed, and the cell draws it anew.
 TEST_F(ToolboxPanelTest, AReferenceCellFollowsItsPanesPicture) {
   CTN3ReferenceManager* references = ui_.GetReferenceManager();
-  ASSERT_NE(references, nullptr);
   auto picture = [](uint32_t colour) {
     auto* image = new CImage(40, 20);
     CImNav(image).Fill(colour);
     return image;
   };
-  vCMemFile file;
-  {
-    CImage* red = picture(0xFFFF0000u);
-    ASSERT_EQ(SaveImageToStream(&file, red, vCString(u"PNG"), nullptr), kResultSuccess);
-    delete red;
-    ASSERT_EQ(file.Rewind(), kResultSuccess);
-  }
-  ASSERT_EQ(references->CreateFromStream(&file, nullptr), kResultSuccess);
-  CTN2Reference* reference = references->GetReferenceAt(references->CountReferences() - 1);
-  auto* item = new CTN4ToolboxRef();
-  item->reference_serial = reference->serial;
-  Add(item);
+  CTN2Reference* reference = nullptr;
+  CTN4ToolboxRef* item = AddReferenceItem(0xFFFF0000u, &reference);
+  ASSERT_NE(item, nullptr);
   CTN4ToolboxPanel* panel = Open();
   ASSERT_NE(panel, nullptr);
   CWidget* cell = panel->FindItemCell(item->GetSerial());
