@@ -80,6 +80,11 @@ int32_t CKDWBackbone::HandleDocumentCase(uint32_t message, vCCmdTarget* sender, 
       auto* clone = static_cast<CCloneBrush*>(FindTool(kCloneBrushToolId, 0));
       if (gone != nullptr && clone != nullptr && gone->canvas != nullptr && clone->GetSourceCanvas() == gone->canvas)
         clone->ClearSource();
+      // A tool keeps the canvas of its last pen event, which the cursor's
+      // outline reads at every tick: none may keep one that is going.
+      for (int32_t i = 0; gone != nullptr && gone->canvas != nullptr && i < tools_.count; ++i) {
+        if (tools_.data[i] != nullptr && tools_.data[i]->canvas == gone->canvas) tools_.data[i]->canvas = nullptr;
+      }
       return 0;
     }
     case kApplySettings:

@@ -276,6 +276,31 @@ TEST_F(BackboneDocumentsTest, TheCloneSourceGoesWithItsPainting) {
   EXPECT_EQ(clone->source, nullptr);
 }
 
+// A tool keeps the canvas of its last stroke, and the cursor's outline asks
+// it for the view's turn at every tick: a painting closing takes its canvas
+// from every tool that holds it, and leaves the others' alone.
+TEST_F(BackboneDocumentsTest, NoToolKeepsTheCanvasOfAPaintingThatCloses) {
+  ASSERT_GE(backbone->GetTools().count, 2);
+  CToolBase* on_closing = backbone->GetTools().data[0];
+  CToolBase* on_staying = backbone->GetTools().data[1];
+  CProjectInfo save = Request("staying.ptg");
+  ASSERT_EQ(kResultSuccess, Send(*backbone, backbone_msg::kSave, &save, 1));
+  fs::copy_file(root_ / "staying.ptg", root_ / "closing.ptg");
+  CDocument* staying = Front();
+  CProjectInfo open = Request("closing.ptg");
+  ASSERT_EQ(kResultSuccess, Send(*backbone, backbone_msg::kOpen, &open, 1));
+  ASSERT_EQ(Documents().GetDocumentCount(), 2);
+  ASSERT_NE(Front(), staying);
+
+  on_closing->canvas = Front()->canvas;
+  on_staying->canvas = staying->canvas;
+  ASSERT_EQ(kResultSuccess, backbone->HandleMessage(kMessageCloseFrontDocument, nullptr, 0, 0, 1));
+  ASSERT_EQ(Documents().GetDocumentCount(), 1);
+  EXPECT_EQ(on_closing->canvas, nullptr);
+  EXPECT_EQ(on_staying->canvas, staying->canvas);
+  on_staying->canvas = nullptr;
+}
+
 TEST_F(BackboneDocumentsTest, GenerationsAreKeptOnlyForTheSaveThatAskedForThem) {
   int32_t limit = 27;
   ASSERT_EQ(kResultSuccess, Send(*backbone, backbone_msg::kGenerationLimit, &limit, 1));
