@@ -218,7 +218,15 @@ void ForgetWindowMessages(WindowHandle window) {
   MessageQueue& queue = Queue();
   std::lock_guard<std::mutex> guard(queue.mutex);
   for (auto it = queue.messages.begin(); it != queue.messages.end();) {
-    it = it->window == window ? queue.messages.erase(it) : it + 1;
+    if (it->window != window) {
+      ++it;
+    } else if (it->message == kKeyUpMessage || it->message == kSysKeyUpMessage) {
+      // The key was let go all the same: its release stays, for no window.
+      it->window = nullptr;
+      ++it;
+    } else {
+      it = queue.messages.erase(it);
+    }
   }
   for (auto it = queue.paints.begin(); it != queue.paints.end();) {
     it = *it == window ? queue.paints.erase(it) : it + 1;

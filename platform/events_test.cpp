@@ -83,6 +83,26 @@ TEST_F(EventQueueTest, KeyStateFollowsTheKeyMessagesTaken) {
   EXPECT_EQ(plat::GetKeyState(plat::kVirtualKeyShift), 0);
 }
 
+// A dialog's window may go with a key's release still queued for it: the
+// release stays, for no window, and the key is not held after it.
+TEST_F(EventQueueTest, AKeyLetGoOverAWindowThatGoesIsNoLongerHeld) {
+  plat::PostMessage(window_, plat::kKeyDownMessage, plat::kVirtualKeyShift, 0);
+  plat::PostMessage(other_, plat::kKeyDownMessage, 'E', 0);
+  plat::PostMessage(other_, plat::kKeyUpMessage, plat::kVirtualKeyShift, 0);
+  plat::DestroyNativeWindow(other_);
+  other_ = nullptr;
+  Message message;
+  ASSERT_TRUE(plat::GetMessage(message));
+  EXPECT_EQ(message.window, window_);
+  EXPECT_LT(plat::GetKeyState(plat::kVirtualKeyShift), 0);
+  ASSERT_TRUE(plat::PeekMessage(message, nullptr, 0, 0, true)) << "the release stays";
+  EXPECT_EQ(message.message, plat::kKeyUpMessage) << "the gone window's press goes with it";
+  EXPECT_EQ(message.window, nullptr);
+  EXPECT_EQ(plat::GetKeyState(plat::kVirtualKeyShift), 0);
+  EXPECT_EQ(plat::GetKeyState('E'), 0);
+  EXPECT_FALSE(plat::PeekMessage(message, nullptr, 0, 0, false));
+}
+
 TEST_F(EventQueueTest, ATakenPressComesUpOnlyWithAReleaseQueuedAfterIt) {
   Message message;
   // A release of an earlier press, and no press taken yet.

@@ -16,6 +16,7 @@
 #include "platform/events.h"
 #include "platform/input_state.h"
 #include "platform/keyboard_layout.h"
+#include "platform/window_enable.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_events.h"
 
@@ -130,6 +131,30 @@ TEST_F(X11BackendTest, KeyPressesArriveAsKeyDownCharacterKeyUpInOrder) {
     EXPECT_EQ(message.wparam, expected.wparam);
   }
   EXPECT_LT(plat::GetKeyState(0x74), 0);
+}
+
+// While a dialog holds the window off, its keys do nothing there; a key let
+// go then is let go all the same, or it would stay held (a Shift held into a
+// file dialog and let go there made every later shortcut a Shift one).
+TEST_F(X11BackendTest, AKeyLetGoWhileTheWindowIsHeldOffIsNoLongerHeld) {
+  SendKey(KeyPress, XK_Shift_L, 0);
+  XSync(display_, False);
+  Message message;
+  ASSERT_TRUE(plat::GetMessage(message));
+  ASSERT_LT(plat::GetKeyState(plat::kVirtualKeyShift), 0);
+
+  ASSERT_TRUE(plat::EnableNativeWindow(handle_, false));
+  SendKey(KeyPress, XK_e, ShiftMask);
+  SendKey(KeyRelease, XK_e, ShiftMask);
+  SendKey(KeyRelease, XK_Shift_L, ShiftMask);
+  XSync(display_, False);
+  plat::x11::TranslatePendingEvents();
+  std::vector<Message> taken;
+  while (plat::PeekMessage(message, nullptr, 0, 0, true)) taken.push_back(message);
+  ASSERT_TRUE(plat::EnableNativeWindow(handle_, true));
+  for (const Message& m : taken) EXPECT_EQ(m.window, nullptr) << "no key reaches the window held off";
+  EXPECT_EQ(plat::GetKeyState(plat::kVirtualKeyShift), 0);
+  EXPECT_EQ(plat::GetKeyState('E'), 0);
 }
 
 TEST_F(X11BackendTest, KeysOfOtherLayoutsArriveAsTheLatinKeysShortcutsName) {

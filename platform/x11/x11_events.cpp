@@ -279,7 +279,11 @@ int KeyGroup(Display* display, const XKeyEvent& key) {
 
 void TranslateKey(Display* display, XKeyEvent& key, bool press) {
   const WindowHandle window = InputWindow(key.window);
-  if (window == nullptr) return;
+  // A key let go over one of the program's windows that takes no input now
+  // (one a dialog holds off) is let go all the same: its release goes to no
+  // window, so that the key is not held any more once the messages before it
+  // are taken. Dropped, the key would stay held until pressed again.
+  if (window == nullptr && (press || FindWindow(key.window) == nullptr)) return;
   // The key's first level in the layout (XKB group) the keyboard is in now,
   // so that a key is named after what it shows unshifted on that layout.
   const int group = KeyGroup(display, key);
