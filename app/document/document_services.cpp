@@ -404,6 +404,10 @@ ResultCode CDocumentServices::PressTextLayer(CCanvas* canvas, CLayerBase* layer,
       if (added != kResultSuccess) return added;
       text = dynamic_cast<CTextLayer*>(canvas->GetCurrentLayer());
       if (text == nullptr) return kResultSuccess;
+      // A recording hears of the new layer: its text event names the layer
+      // by index, which a playback finds only once the layer is there.
+      CLayerScriptRecorder* recorder = GetFrontScriptRecorder();
+      if (recorder != nullptr && recorder->IsRecording() != 0) (void)recorder->RecordTextLayerAutoAdded(layers.GetCurrentIndex());
     }
   }
   CWidget* capture = nullptr;

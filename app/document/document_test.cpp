@@ -11,6 +11,7 @@
 #include "app/document/document_services.h"
 #include "app/document/document_test_support.h"
 #include "app/document/script_manager.h"
+#include "app/layers/text_layer.h"
 #include "app/tools/base/tool_services.h"
 #include "app/tools/base/tool_test_support.h"
 #include "framework/core/mem_file.h"
@@ -560,8 +561,36 @@ class RecordingScript : public CScriptManager {
     placements.emplace_back(scale, offset);
     return kResultSuccess;
   }
+  ResultCode RecordTextLayerAutoAdded(int32_t index) override {
+    text_layers.push_back(index);
+    return kResultSuccess;
+  }
   std::vector<std::pair<float, Point>> placements;
+  std::vector<int32_t> text_layers;
 };
+
+// The text tool's press beside every text layer adds one above the current
+// layer; a recording names it, so that its playback has the layer the text
+// event after it names by index.
+TEST(DocumentScriptRecorder, ATextLayerAddedByAPressIsRecorded) {
+  CDocumentManager documents;
+  CDocumentServices services(&documents);
+  ASSERT_EQ(kResultSuccess, documents.NewDocument());
+  CDocument* front = documents.GetFrontDocument();
+  CCanvas* canvas = front->canvas;
+  ASSERT_EQ(kResultSuccess, canvas->SetUp(CProjectInfo(320, 200, vCString(), vCString(), nullptr)));
+  CLayerManager& layers = canvas->layerManager;
+  ASSERT_EQ(kResultSuccess, layers.AddLayer(1, 0, kLayerTypePaint, 1, 0));
+  layers.SetCurrentLayer(0);
+  auto* script = new RecordingScript();
+  front->SetScriptManager(script);
+
+  ASSERT_EQ(kResultSuccess, services.PressTextLayer(canvas, layers.GetCurrentLayer(), Point{40, 40}));
+  ASSERT_EQ(layers.GetLayerCount(), 3);
+  EXPECT_EQ(layers.GetCurrentIndex(), 1);
+  ASSERT_NE(dynamic_cast<CTextLayer*>(layers.GetLayer(1)), nullptr);
+  EXPECT_EQ(script->text_layers, std::vector<int32_t>{1});
+}
 
 // The layers, the canvas and the tracing image write their script events to
 // the front painting's script manager.

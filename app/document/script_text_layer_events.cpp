@@ -118,7 +118,9 @@ ResultCode CScriptManager::ReadTextLayerAutoAdded(const vCString& text) {
     return kResultSuccess;
   }
   if (index > 0) --index;
-  const ResultCode selected = SendToBackboneFlagged(kCurrentLayer, this, index, 0);
+  // The layer manager reads the index the message points to.
+  const int64_t below = ParamFromPointer(&index);
+  const ResultCode selected = SendToBackboneFlagged(kCurrentLayer, this, ParamLow(below), ParamHigh(below));
   if (selected != kResultSuccess) return selected;
   return SendToBackboneFlagged(kMessageAddLayerAbove, this, kLayerTypeText, 0);
 }

@@ -133,12 +133,27 @@ TEST_F(TextLayerEventsTest, ATextBlockWithoutItsEndOrItsBraceFails) {
 }
 
 TEST_F(TextLayerEventsTest, AnAutoAddedTextLayerGoesAboveTheLayerBelowIt) {
+  // Three paint layers, the lowest current; the painting's layers take the
+  // messages the reader sends the backbone.
+  CCanvas painting;
+  ASSERT_EQ(painting.SetUp(CProjectInfo(64, 32, vCString(), vCString(), nullptr)), kResultSuccess);
+  CLayerManager* layers = painting.GetLayerManager();
+  while (layers->GetLayerCount() < 3) ASSERT_EQ(layers->AddLayer(1, 0, kLayerTypePaint, layers->GetLayerCount(), 0), kResultSuccess);
+  layers->SetCurrentLayer(0);
+  currentCanvas = &painting;
+  const auto canvas_answer = backbone.answer;
+  backbone.answer = [&](uint32_t message, vCCmdTarget* sender, int64_t param, int32_t set) {
+    if (set != 0 && (message == 0xFF001004u || message == 0xFF001035u))
+      return layers->HandleMessage(message, sender, ParamLow(param), ParamHigh(param), 1);
+    return canvas_answer(message, sender, param, set);
+  };
   CScriptManager player;
   ASSERT_EQ(PlayEvent(player, u"CommandID: TextLayerAutoAdded\tIdx: 2"), kResultSuccess);
-  std::vector<std::pair<uint32_t, int64_t>> sent;
-  for (const document_test::Received& r : backbone.log)
-    if (r.set != 0) sent.push_back({r.message, r.param});
-  EXPECT_EQ(sent, (std::vector<std::pair<uint32_t, int64_t>>{{0xFF001004u, 1}, {0xFF001035u, kLayerTypeText}}));
+  ASSERT_EQ(layers->GetLayerCount(), 4);
+  EXPECT_EQ(layers->GetCurrentIndex(), 2);
+  EXPECT_EQ(layers->GetLayer(1)->layerType, kLayerTypePaint);
+  EXPECT_EQ(layers->GetLayer(2)->layerType, kLayerTypeText);
+  currentCanvas = nullptr;
 }
 
 TEST_F(TextLayerEventsTest, TheLayerAClickTookBecomesTheTextLayerAgain) {
