@@ -72,7 +72,9 @@ const std::filesystem::path kShots = std::filesystem::path(TINTORA_SCREENSHOT_DI
 void WriteSessionShortcuts(const std::filesystem::path& root) {
   WriteUserShortcuts(root,
                      u"File New:\tKey=N, Ctrl=On, Shift=Off, Alt=Off, \r\n"
+                     u"File Open:\tKey=O, Ctrl=On, Shift=Off, Alt=Off, \r\n"
                      u"File Save:\tKey=S, Ctrl=On, Shift=Off, Alt=Off, \r\n"
+                     u"File Save As:\tKey=S, Ctrl=On, Shift=On, Alt=Off, \r\n"
                      u"File Close:\tKey=W, Ctrl=On, Shift=Off, Alt=Off, \r\n"
                      u"File Export:\tKey=E, Ctrl=On, Shift=On, Alt=Off, \r\n"
                      u"Undo:\tKey=Z, Ctrl=On, Shift=Off, Alt=Off, \r\n"
@@ -92,7 +94,8 @@ void WriteSessionShortcuts(const std::filesystem::path& root) {
 // The file dialogs' stand-in: for a picture (a stencil's or a reference's)
 // the one the test wrote last into "<root>/picture.txt", for a script the
 // script's name, for a save the painting's, the export's or, once the
-// painting is there, the played painting's; a second after each was asked.
+// painting is there, the played painting's, and once "<root>/save.txt" is
+// there the file it names; a second after each was asked.
 void WriteSessionDialogStandIn(const std::filesystem::path& root, const std::filesystem::path& script,
                                const std::filesystem::path& painting, const std::filesystem::path& exported,
                                const std::filesystem::path& played) {
@@ -103,6 +106,7 @@ void WriteSessionDialogStandIn(const std::filesystem::path& root, const std::fil
   out << "#!/bin/sh\n"
       << "echo \"$*\" >> '" << r << "/dialogs.txt'\n"
       << "/bin/sleep 1\n"
+      << "case \"$*\" in *--save*) if [ -e '" << r << "/save.txt' ]; then /bin/cat '" << r << "/save.txt'; exit 0; fi ;; esac\n"
       << "case \"$*\" in\n"
       << "  *Script*) echo '" << script.string() << "' ;;\n"
       << "  *--save*psd*|*--save*PSD*|*--save*Export*) echo '" << exported.string() << "' ;;\n"
@@ -140,6 +144,54 @@ bool IsShown(uint64_t id) {
     if (w.id == id) return true;
   }
   return false;
+}
+
+// Whether two cells' colours lie within that many levels in every channel.
+bool WithinLevels(uint32_t a, uint32_t b, int32_t levels) {
+  for (const int shift : {0, 8, 16, 24}) {
+    const int32_t d = static_cast<int32_t>((a >> shift) & 0xFFu) - static_cast<int32_t>((b >> shift) & 0xFFu);
+    if (d > levels || d < -levels) return false;
+  }
+  return true;
+}
+
+// How two saved paintings differ, layer for layer: their sizes, their
+// layers' names, opacities, blend modes and cells (the colours of layer i
+// within levels[i] of each other, when given); empty when they are the same.
+std::string LayerDifferences(const SavedPainting& a, const SavedPainting& b, const std::vector<int32_t>& levels = {}) {
+  if (a.width != b.width || a.height != b.height)
+    return " sizes " + std::to_string(a.width) + " x " + std::to_string(a.height) + " and " +
+           std::to_string(b.width) + " x " + std::to_string(b.height);
+  if (a.layers.size() != b.layers.size())
+    return " " + std::to_string(a.layers.size()) + " and " + std::to_string(b.layers.size()) + " layers";
+  std::string differences;
+  for (size_t i = 0; i < a.layers.size(); ++i) {
+    const SavedLayer& one = a.layers[i];
+    const SavedLayer& other = b.layers[i];
+    const std::string layer = " layer " + std::to_string(i);
+    if (one.name != other.name) differences += layer + ": its name";
+    if (one.opacity != other.opacity || one.blendMode != other.blendMode) differences += layer + ": how it mixes";
+    if (one.paint != other.paint || one.colour.size() != other.colour.size()) {
+      differences += layer + ": its kind or size";
+      continue;
+    }
+    int64_t cells = 0;
+    size_t first = 0;
+    for (size_t c = 0; c < one.colour.size(); ++c) {
+      const int32_t allowed = i < levels.size() ? levels[i] : 0;
+      if (WithinLevels(one.colour[c], other.colour[c], allowed) && one.surface[c] == other.surface[c]) continue;
+      if (cells++ == 0) first = c;
+    }
+    if (cells != 0) {
+      char where[96];
+      std::snprintf(where, sizeof where, ", the first at (%d, %d): %08X %08X and %08X %08X",
+                    static_cast<int>(first % static_cast<size_t>(one.width)),
+                    static_cast<int>(first / static_cast<size_t>(one.width)), one.colour[first], one.surface[first],
+                    other.colour[first], other.surface[first]);
+      differences += layer + ": " + std::to_string(cells) + " cells" + where;
+    }
+  }
+  return differences;
 }
 
 // Green of the reference picture's kind: green well above red and blue.
@@ -319,6 +371,7 @@ TEST_F(ProgramOnDesktop, APaintersSecondSessionIsRecordedPlayedBackSavedAndOpene
   const std::filesystem::path painting = folder.root() / "second.ptg";
   const std::filesystem::path exported = folder.root() / "second.psd";
   const std::filesystem::path played = folder.root() / "played.ptg";
+  const std::filesystem::path reopened = folder.root() / "reopened.ptg";
   const std::filesystem::path square = folder.root() / "square.png";
   const std::filesystem::path green = folder.root() / "green.png";
   WritePlainPicture(square, 200, 200, 0xFFFFFFu);
@@ -776,16 +829,93 @@ TEST_F(ProgramOnDesktop, APaintersSecondSessionIsRecordedPlayedBackSavedAndOpene
   ASSERT_TRUE(plat::SetKeyForTesting("Shift_L", false));
   ASSERT_TRUE(session.Check(WaitForWrittenFile(exported), "Ctrl+Shift+E exports the layered PSD file"));
 
+  session.Begin("10 the painting closed, the script played into a new painting");
+  // The title bar's painting name.
+  const auto title = [](const std::vector<uint32_t>& p) { return PartOf(p, 360, 4, 200, 22); };
+  // Ctrl+W closes it: the painting the program started with is in front.
+  FocusWindow(main_window.id);
+  PointAtCanvas(main_window);
+  PressWithControl("w");
+  ParkPointer(main_window);
+  const std::vector<uint32_t> closed = SettledMainWindowPixelsShowing(
+      main_window, [&](const std::vector<uint32_t>& p) { return title(p) != title(saved_look); });
+  session.Keep(main_window, "10_closed");
+  ASSERT_TRUE(session.Check(title(closed) != title(saved_look), "Ctrl+W closes the painting", {saved_look, closed}));
+  PointAtCanvas(main_window);
+  PressKey("l", 300);
+  const plat::OtherClientWindow player = WaitForNewWindow(main_window, known);
+  ASSERT_TRUE(session.Check(player.id != 0, "\"Load Script\" opens the script player", {session.Look()}));
+  WaitForWindowDrawn(player);
+  session.Keep(player, "10_player");
+  known.push_back(player.id);
+  // Its "Skip the recorded pauses", then Play (Enter) at the recorded size.
+  ClickInWindow(player, 40, 114);
+  session.Keep(player, "10_no_pauses");
+  FocusWindow(player.id);
+  PressKey("Return", 300);
+  ASSERT_TRUE(session.Check(WaitForWindowGone(player.id), "Play closes the player"));
+  {
+    const plat::OtherClientWindow playing = WaitForNewWindow(main_window, known);
+    ASSERT_TRUE(session.Check(playing.id != 0, "the playback controls open"));
+    bool ended = false;
+    for (int i = 0; i < 6 && !ended; ++i) ended = WaitForWindowGone(playing.id);
+    ASSERT_TRUE(session.Check(ended, "the playback ends", {session.Look()}));
+  }
+  ParkPointer(main_window);
+  session.Keep(main_window, "10_played");
+  FocusWindow(main_window.id);
+  PointAtCanvas(main_window);
+  PressWithControl("s");
+  ASSERT_TRUE(session.Check(WaitForWrittenFile(played), "Ctrl+S saves the played painting"));
+
+  session.Begin("11 the saved painting opened again");
+  // Ctrl+O: the open dialog's stand-in answers with the saved painting; its
+  // name replaces the played one's in the title bar.
+  ParkPointer(main_window);
+  const std::vector<uint32_t> before_open = session.Look();
+  WritePicturePath(folder.root(), painting);
+  FocusWindow(main_window.id);
+  PointAtCanvas(main_window);
+  PressWithControl("o");
+  const std::vector<uint32_t> opened = SettledMainWindowPixelsShowing(
+      main_window, [&](const std::vector<uint32_t>& p) { return title(p) != title(before_open); });
+  session.Keep(main_window, "11_opened");
+  ASSERT_TRUE(session.Check(title(opened) != title(before_open), "Ctrl+O opens the saved painting",
+                            {before_open, opened}));
+  // Saved again under another name (Ctrl+Shift+S), for its cells to be
+  // compared with those first saved.
+  {
+    std::ofstream out(folder.root() / "save.txt");
+    out << reopened.string() << "\n";
+  }
+  ASSERT_TRUE(plat::SetKeyForTesting("Shift_L", true));
+  PressWithControl("s");
+  ASSERT_TRUE(plat::SetKeyForTesting("Shift_L", false));
+  ASSERT_TRUE(session.Check(WaitForWrittenFile(reopened), "Ctrl+Shift+S saves the opened painting where the dialog said"));
+
   ParkPointer(main_window);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_FALSE(program.HasEnded());
   ASSERT_TRUE(program.Signal(SIGTERM));
   EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
 
-  session.Begin("11 the saved painting and the export read back");
+  session.Begin("10 the played painting read back");
   ASSERT_EQ(BuildCodecTypeLists(), kResultSuccess);
   const SavedPainting saved = ReadSavedPainting(painting);
+  const SavedPainting played_back = ReadSavedPainting(played);
+  const SavedPainting opened_again = ReadSavedPainting(reopened);
   ClearCodecTypeLists();
+  // The script keeps the gradient's stop colours in six digits: where its
+  // blend falls on a level's edge, a column of the played gradient may come
+  // one level apart. Every other cell is the same.
+  const std::string played_differences = LayerDifferences(saved, played_back, {0, 1});
+  session.Check(played_differences.empty(), "the played painting is the saved one, layer for layer; they differ in" +
+                                                played_differences);
+
+  session.Begin("11 the saved painting, the one opened again and the export read back");
+  const std::string opened_differences = LayerDifferences(saved, opened_again);
+  session.Check(opened_differences.empty(), "the painting opened again is the saved one, layer for layer; they differ in" +
+                                                opened_differences);
   ASSERT_TRUE(session.Check(saved.width == kPaintingWidth && saved.height == kPaintingHeight,
                             "the saved painting is 1600 x 1200: " + std::to_string(saved.width) + " x " +
                                 std::to_string(saved.height)));
