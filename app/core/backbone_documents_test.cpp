@@ -67,6 +67,16 @@ class BackboneDocumentsTest : public core_test::StartedAppTest {
     return request;
   }
 
+  // The front painting saved as first.ptg and a copy of it, second.ptg,
+  // opened in front of it: true once both are open.
+  bool OpenASecondPainting() {
+    CProjectInfo save = Request("first.ptg");
+    if (Send(*backbone, backbone_msg::kSave, &save, 1) != kResultSuccess) return false;
+    fs::copy_file(root_ / "first.ptg", root_ / "second.ptg");
+    CProjectInfo open = Request("second.ptg");
+    return Send(*backbone, backbone_msg::kOpen, &open, 1) == kResultSuccess && Documents().GetDocumentCount() == 2;
+  }
+
   CKDWBackbone* backbone = nullptr;
 };
 
@@ -244,13 +254,9 @@ TEST_F(BackboneDocumentsTest, TheCloneSourceGoesWithItsPainting) {
     clone->sourcePoint = Point{10, 10};
   };
 
-  CProjectInfo save = Request("first.ptg");
-  ASSERT_EQ(kResultSuccess, Send(*backbone, backbone_msg::kSave, &save, 1));
-  fs::copy_file(root_ / "first.ptg", root_ / "second.ptg");
   CDocument* first = Front();
+  ASSERT_TRUE(OpenASecondPainting());
   CProjectInfo open = Request("second.ptg");
-  ASSERT_EQ(kResultSuccess, Send(*backbone, backbone_msg::kOpen, &open, 1));
-  ASSERT_EQ(Documents().GetDocumentCount(), 2);
 
   // Another painting closing leaves the source alone.
   takeFrom(first->canvas);
@@ -283,13 +289,8 @@ TEST_F(BackboneDocumentsTest, NoToolKeepsTheCanvasOfAPaintingThatCloses) {
   ASSERT_GE(backbone->GetTools().count, 2);
   CToolBase* on_closing = backbone->GetTools().data[0];
   CToolBase* on_staying = backbone->GetTools().data[1];
-  CProjectInfo save = Request("staying.ptg");
-  ASSERT_EQ(kResultSuccess, Send(*backbone, backbone_msg::kSave, &save, 1));
-  fs::copy_file(root_ / "staying.ptg", root_ / "closing.ptg");
   CDocument* staying = Front();
-  CProjectInfo open = Request("closing.ptg");
-  ASSERT_EQ(kResultSuccess, Send(*backbone, backbone_msg::kOpen, &open, 1));
-  ASSERT_EQ(Documents().GetDocumentCount(), 2);
+  ASSERT_TRUE(OpenASecondPainting());
   ASSERT_NE(Front(), staying);
 
   on_closing->canvas = Front()->canvas;
