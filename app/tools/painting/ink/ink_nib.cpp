@@ -47,8 +47,9 @@ RoundNib MakeRoundNib(float b, float t, float angle, float intensity, int32_t an
   nib.antialias = antialias;
   const double low = std::min(nib.b2, nib.t2);
   const double high = std::max(nib.b2, nib.t2);
-  if (!(low > 0.0) || !std::isfinite(high) || !(std::fabs(angle) < 16.0f) || !std::isfinite(intensity) ||
-      intensity < 0.0f)
+  // Sizes, angles or an intensity that are not numbers take the angle every time.
+  if (!std::isfinite(nib.b2) || !std::isfinite(nib.t2) || !(low > 0.0) || !(std::fabs(angle) < 16.0f) ||
+      !std::isfinite(intensity) || intensity < 0.0f)
     return nib;
   // The radius moves with the angle by at most (high - low) / low of itself
   // (the roundings of the squared sine and cosine and their products count as
