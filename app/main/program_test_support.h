@@ -606,6 +606,22 @@ inline WindowLook LookAt(const plat::OtherClientWindow& window) {
   return look;
 }
 
+// The window's look once two looks 200 ms apart agree and wanted(look)
+// holds, or the last look after 30 s: a loaded machine may show a pane's
+// frame, and keep it still, a while before what the pane holds.
+template <typename Wanted>
+WindowLook WindowLookShowing(const plat::OtherClientWindow& window, Wanted wanted) {
+  WindowLook look = LookAt(window);
+  for (const auto end = Clock::now() + std::chrono::seconds(30); Clock::now() < end;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    WindowLook again = LookAt(window);
+    const bool settled = !again.pixels.empty() && again.pixels == look.pixels;
+    look = std::move(again);
+    if (settled && wanted(look)) break;
+  }
+  return look;
+}
+
 // The middles of the runs of a colour `least` to `most` pixels wide that go
 // on 10 rows down (a field or a button, not a line of a frame), one a band of
 // rows, from the top.

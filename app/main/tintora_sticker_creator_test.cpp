@@ -103,13 +103,16 @@ TEST_F(ProgramOnDesktop, APictureMadeIntoASheetIsPlacedOnTheCanvas) {
   ClickAt(main_window, pod.x, pod.y);
   const plat::OtherClientWindow library = WaitForPaneWindow(main_window);
   ASSERT_NE(library.id, 0u) << "the sticker library's pane";
-  WaitForWindowDrawn(library);
-  WindowLook look = LookAt(library);
+  const auto lastCategoryRow = [](const WindowLook& shown) {
+    int32_t last = -1;
+    for (int32_t y = 40; y < shown.height - 60; ++y) {
+      if (shown.At(150, y) == 0xFFFFFFu) last = y;
+    }
+    return last;
+  };
+  WindowLook look = WindowLookShowing(library, [&](const WindowLook& shown) { return lastCategoryRow(shown) > 0; });
   ASSERT_FALSE(look.pixels.empty());
-  int32_t basics = -1;
-  for (int32_t y = 40; y < look.height - 60; ++y) {
-    if (look.At(150, y) == 0xFFFFFFu) basics = y;
-  }
+  const int32_t basics = lastCategoryRow(look);
   ASSERT_GT(basics, 0) << "a category row";
   ClickInWindow(library, 100, basics - 8);
   // "New Sheet" is the right one of the two buttons under the grid.
