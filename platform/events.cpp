@@ -34,6 +34,7 @@ struct MessageQueue {
   bool press_taken = false;
   uint64_t releases_queued = 0;
   uint64_t releases_before_taken_press = 0;
+  TakenPress last_taken_press;
 };
 
 MessageQueue& Queue() {
@@ -123,6 +124,7 @@ bool TakeLocked(MessageQueue& queue, Message& out, WindowHandle window, uint32_t
           after += IsButtonReleaseMessage(later->message) ? 1 : 0;
         queue.releases_before_taken_press = queue.releases_queued - after;
         queue.press_taken = true;
+        queue.last_taken_press = {queue.last_taken_press.number + 1, out.stamped, out.stamp};
       }
       queue.messages.erase(it);
       NoteKey(queue, out);
@@ -431,6 +433,12 @@ bool IsTakenPressReleased() {
   return queue.press_taken && queue.releases_queued > queue.releases_before_taken_press;
 }
 
+TakenPress LastTakenPress() {
+  MessageQueue& queue = Queue();
+  std::lock_guard<std::mutex> guard(queue.mutex);
+  return queue.last_taken_press;
+}
+
 int32_t CountQueuedMessages(uint32_t first, uint32_t last) {
   MessageQueue& queue = Queue();
   std::lock_guard<std::mutex> guard(queue.mutex);
@@ -451,6 +459,7 @@ void ResetMessageQueue() {
   queue.press_taken = false;
   queue.releases_queued = 0;
   queue.releases_before_taken_press = 0;
+  queue.last_taken_press = TakenPress();
   g_session_end_reason.store(0);
   g_session_ending.store(false);
 }

@@ -116,6 +116,10 @@ struct Message {
   uint64_t wparam = 0;
   int64_t lparam = 0;
   uint32_t time = 0;  // MillisecondClock when it was queued
+  // Input the window system stamps with its own time (milliseconds that
+  // wrap): when the user made it, however late a busy program reads it.
+  bool stamped = false;
+  uint32_t stamp = 0;
 };
 
 // Waits until a matching message can be taken and takes it. False when that is
@@ -174,6 +178,18 @@ int16_t GetKeyState(uint32_t virtual_key);
 // belongs to what comes after the drag, long after the user made it. False
 // while no press has been taken.
 bool IsTakenPressReleased();
+
+// The last button press taken from the queue: how many presses had been
+// taken up to it (0 while none has), so that two looks tell whether they saw
+// the same press, and the window system's stamp of it, so that two presses
+// lie as far apart as the user made them however late the program takes
+// them (none from the headless backend).
+struct TakenPress {
+  uint64_t number = 0;
+  bool stamped = false;
+  uint32_t stamp = 0;
+};
+TakenPress LastTakenPress();
 
 // Queued messages in the range (0..0: all); the quit, paint and timer marks are
 // not counted.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/events_internal.h"
+#include "platform/testing/stamped_input.h"
 
 namespace {
 
@@ -101,6 +102,31 @@ TEST_F(EventQueueTest, AKeyLetGoOverAWindowThatGoesIsNoLongerHeld) {
   EXPECT_EQ(plat::GetKeyState(plat::kVirtualKeyShift), 0);
   EXPECT_EQ(plat::GetKeyState('E'), 0);
   EXPECT_FALSE(plat::PeekMessage(message, nullptr, 0, 0, false));
+}
+
+// The last press taken is counted and keeps the window system's stamp; a
+// release taken changes neither, and a press the backend did not stamp has
+// none.
+TEST_F(EventQueueTest, TheLastPressTakenKeepsItsStamp) {
+  EXPECT_EQ(plat::LastTakenPress().number, 0u);
+  ASSERT_TRUE(tintora_test::QueueStampedButtonMessage(window_, plat::kLeftDownMessage, 0xFFFFFF00u));
+  ASSERT_TRUE(tintora_test::QueueStampedButtonMessage(window_, plat::kLeftUpMessage, 0xFFFFFF20u));
+  ASSERT_TRUE(plat::PostMessage(window_, plat::kRightDownMessage, 0, 0));
+  Message message;
+  ASSERT_TRUE(plat::GetMessage(message));
+  EXPECT_TRUE(message.stamped);
+  plat::TakenPress taken = plat::LastTakenPress();
+  EXPECT_EQ(taken.number, 1u);
+  EXPECT_TRUE(taken.stamped);
+  EXPECT_EQ(taken.stamp, 0xFFFFFF00u);
+  ASSERT_TRUE(plat::GetMessage(message));
+  EXPECT_EQ(plat::LastTakenPress().stamp, 0xFFFFFF00u) << "the release is not a press";
+  ASSERT_TRUE(plat::GetMessage(message));
+  taken = plat::LastTakenPress();
+  EXPECT_EQ(taken.number, 2u);
+  EXPECT_FALSE(taken.stamped);
+  plat::ResetMessageQueue();
+  EXPECT_EQ(plat::LastTakenPress().number, 0u);
 }
 
 TEST_F(EventQueueTest, ATakenPressComesUpOnlyWithAReleaseQueuedAfterIt) {

@@ -287,9 +287,15 @@ TEST_F(X11BackendTest, APressIsTimedByTheServerNotByWhenTheProgramLooks) {
   send_button(ButtonRelease, Button3, 0x40u);
   ASSERT_TRUE(plat::x11::LastPressLength(plat::kVirtualKeyRightButton, &held));
   EXPECT_EQ(held, 0x140u);
-  // The press events still became the program's messages, in order.
+  // The press events still became the program's messages, in order, each
+  // with the server's stamp, which the queue keeps for the press taken.
   Message message;
   ASSERT_TRUE(plat::PeekMessage(message, handle_, plat::kLeftDownMessage, plat::kLeftDownMessage, true));
+  EXPECT_TRUE(message.stamped);
+  EXPECT_EQ(message.stamp, 5000u);
+  EXPECT_EQ(plat::LastTakenPress().stamp, 5000u);
+  ASSERT_TRUE(plat::PeekMessage(message, handle_, plat::kRightDownMessage, plat::kRightDownMessage, true));
+  EXPECT_EQ(plat::LastTakenPress().stamp, 0xFFFFFF00u);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/events.h"
+#include "platform/clock.h"
 #include "platform/code_page.h"
 #include "platform/events_internal.h"
 #include "platform/headless/headless_windows.h"
@@ -347,7 +348,15 @@ void TranslateButton(const XButtonEvent& button, bool press) {
   }
   // The state is the one before the event; the message reports the one after.
   flags = press ? (flags | own) : (flags & ~own);
-  Queue(window, number, flags, PointParam(button.x, button.y));
+  Message message;
+  message.window = window;
+  message.message = number;
+  message.wparam = flags;
+  message.lparam = PointParam(button.x, button.y);
+  message.time = MillisecondClock();
+  message.stamped = true;
+  message.stamp = static_cast<uint32_t>(button.time);
+  (void)detail::EnqueueMessage(message);
 }
 
 // The program becomes active when the focus comes to one of its windows

@@ -9,6 +9,7 @@
 #include "framework/ui/co_widget.h"
 #include "framework/ui/widget.h"
 #include "platform/clock.h"
+#include "platform/events.h"
 
 CTN5BorderlessButton::CTN5BorderlessButton() { type_code_ = kControlBorderlessButton; }
 
@@ -114,6 +115,8 @@ int32_t CTN5BorderlessButton::OnHeartbeat(void* button, CWidget*) {
 
 int32_t CTN5BorderlessButton::Press(Point point) {
   if (widget_ == nullptr || TopModalWidget() == widget_) return 1;
+  // The press being handled, before the target's handling takes others.
+  const plat::TakenPress taken = plat::LastTakenPress();
   CTN3UIManager* ui = GetAppUIManager();
   if (ui != nullptr) ui->HideToolTip(0);
   if (NotifyPoint(control_msg::kPressed, &point) == kResultHandled) return 1;
@@ -123,7 +126,7 @@ int32_t CTN5BorderlessButton::Press(Point point) {
     if (click_timer_ == nullptr) detect_double_clicks_ = 0;
   }
   if (detect_double_clicks_ != 0) {
-    PressForDoubleClick();
+    PressForDoubleClick(taken);
     return 1;
   }
   const Point up = TrackWhileButtonDown(widget_);
@@ -137,18 +140,31 @@ int32_t CTN5BorderlessButton::Press(Point point) {
   return 1;
 }
 
-void CTN5BorderlessButton::PressForDoubleClick() {
+void CTN5BorderlessButton::PressForDoubleClick(const plat::TakenPress& taken) {
   const Point at = PointerInWidget(widget_);
   if (click_pending_ != 0) {
     click_pending_ = 0;
-    if (MillisecondsSince(*click_timer_) <= kDoubleClickMilliseconds) {
+    // Two presses the window system stamped lie as far apart as the user
+    // made them: the clock would add what a busy program took to handle the
+    // first and to take the second.
+    const bool stamped = taken.stamped && click_press_.stamped && taken.number != click_press_.number;
+    const uint32_t apart = stamped ? taken.stamp - click_press_.stamp : MillisecondsSince(*click_timer_);
+    if (apart <= kDoubleClickMilliseconds) {
       NotifyPoint(control_msg::kDoubleClicked, &at);
       return;
     }
   }
   click_pending_ = 1;
   click_point_ = at;
+  click_press_ = taken;
   click_timer_->Reset();
+}
+
+bool CTN5BorderlessButton::SecondPressWaiting() const {
+  if (!click_press_.stamped) return false;
+  plat::Message waiting;
+  if (!plat::PeekMessage(waiting, nullptr, plat::kLeftDownMessage, plat::kLeftDownMessage, false)) return false;
+  return waiting.stamped && waiting.stamp - click_press_.stamp <= kDoubleClickMilliseconds;
 }
 
 int32_t CTN5BorderlessButton::RightPress(Point point) {
@@ -163,8 +179,10 @@ int32_t CTN5BorderlessButton::RightPress(Point point) {
 
 void CTN5BorderlessButton::Heartbeat() {
   UpdateToolTip();
+  // A second press the program has not taken yet, made in time, is still
+  // to come to the button.
   if (detect_double_clicks_ != 0 && click_pending_ != 0 && click_timer_ != nullptr &&
-      MillisecondsSince(*click_timer_) > kDoubleClickMilliseconds) {
+      MillisecondsSince(*click_timer_) > kDoubleClickMilliseconds && !SecondPressWaiting()) {
     click_pending_ = 0;
     const Point at = click_point_;
     // The target may take the widget down: nothing of the button is used after.

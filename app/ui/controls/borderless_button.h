@@ -12,7 +12,10 @@
 // With double clicks told apart (the panes' title handles) a press is not
 // tracked: a second press within 500 ms of the first is a double click, and
 // a first press left alone is reported as a click once 501 ms have passed
-// (on the heartbeat after that).
+// (on the heartbeat after that). Where the window system stamps its presses
+// the two stamps are compared, and a press waiting in the queue within the
+// time holds the click back, so that a busy program tells them as the user
+// made them.
 //
 // An icon child id names the mask or text widget (the widget itself when the
 // ids match) that the shade tints: black in the light shade, white in the
@@ -20,6 +23,7 @@
 #include <cstdint>
 
 #include "app/ui/controls/control.h"
+#include "platform/events.h"
 
 class CTimeStep;
 class CTimer;
@@ -66,7 +70,10 @@ class CTN5BorderlessButton : public CTN3Control {
   void Heartbeat();
   void ApplyFade(int32_t redraw);
   // The press of a button that tells double clicks apart.
-  void PressForDoubleClick();
+  void PressForDoubleClick(const plat::TakenPress& taken);
+  // A press of the left button waits in the queue, stamped within the
+  // double-click time of the pending one.
+  bool SecondPressWaiting() const;
   CWidget* IconChild() const;
 
   float normal_opacity_ = 255.0f;
@@ -76,5 +83,6 @@ class CTN5BorderlessButton : public CTN3Control {
   CTimer* click_timer_ = nullptr;
   int32_t click_pending_ = 0;
   Point click_point_;
+  plat::TakenPress click_press_;
   int32_t icon_child_id_ = -1;
 };

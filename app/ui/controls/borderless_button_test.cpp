@@ -7,6 +7,8 @@
 #include "app/ui/controls/control_test_support.h"
 #include "framework/core/stepped_value.h"
 #include "framework/text_widgets/mask_widget.h"
+#include "platform/events.h"
+#include "platform/testing/stamped_input.h"
 
 namespace {
 
@@ -126,6 +128,50 @@ TEST_F(BorderlessButtonTest, DoubleClicksAreToldFromClicksByTheirInterval) {
     }
     root_->DeleteChild(widget, 0);
   }
+}
+
+// A busy program takes the presses late. Where the window system stamps
+// them, the stamps tell a double click: the second press, made in time,
+// already waits when the heartbeat comes 900 ms after the first, and holds
+// the click back; one made too late lets it go.
+TEST_F(BorderlessButtonTest, StampedPressesTakenLateAreToldByTheirStamps) {
+  const struct {
+    uint32_t apart;
+    std::vector<uint32_t> told;
+  } kCases[] = {
+      {240, {msg::kPressed, msg::kPressed, msg::kDoubleClicked}},
+      {500, {msg::kPressed, msg::kPressed, msg::kDoubleClicked}},
+      {501, {msg::kPressed, msg::kClicked, msg::kPressed, msg::kClicked}},
+  };
+  const auto queue = [&](uint32_t stamp) {
+    ASSERT_TRUE(tintora_test::QueueStampedButtonMessage(main_->GetWindowHandle(), plat::kLeftDownMessage, stamp));
+  };
+  // The program takes the press off the queue and hands it to the tree.
+  const auto take = [&](Point at) {
+    plat::Message taken;
+    ASSERT_TRUE(plat::PeekMessage(taken, nullptr, plat::kLeftDownMessage, plat::kLeftDownMessage, true));
+    PressAt(at);
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.apart);
+    plat::ResetMessageQueue();
+    target_.notes.clear();
+    CWidget* widget = MakeWidget(kMaskLeft);
+    CTN5BorderlessButton button;
+    button.SetDetectDoubleClicks(1);
+    ASSERT_EQ(button.Attach(widget, &target_, 0, 0, -1), kResultSuccess);
+    // Stamps just before the window system's clock wraps.
+    queue(0xFFFFFF00u);
+    take({60, 55});
+    queue(0xFFFFFF00u + c.apart);
+    Tick(900);
+    take({62, 57});
+    Tick(600);
+    Tick(1);
+    EXPECT_EQ(target_.Messages(), c.told);
+    root_->DeleteChild(widget, 0);
+  }
+  plat::ResetMessageQueue();
 }
 
 TEST_F(BorderlessButtonTest, ItsIconTakesTheInkOfTheShade) {
