@@ -45,6 +45,7 @@ using program_test::ParkPointer;
 using program_test::PressKey;
 using program_test::ProgramOnDesktop;
 using program_test::SettledMainWindowPixels;
+using program_test::SettledMainWindowPixelsShowing;
 using program_test::StartedProgram;
 using program_test::WaitForMainWindow;
 
@@ -290,12 +291,16 @@ TEST_F(ProgramOnDesktop, AStickerOpensWhereItWasPlacedIsDraggedErasedAndBroughtB
   // The eraser pressed on it takes it off; Ctrl+Z brings it back.
   PressKey("e", 300);
   program_test::ClickAt(main_window, left + kMovedX, top + kMovedY);
-  const std::vector<uint32_t> erased = SettledMainWindowPixels(main_window);
+  // A picture the program has not begun to change settles too: each look
+  // waits for what the step shows.
+  const std::vector<uint32_t> erased = SettledMainWindowPixelsShowing(
+      main_window, [&](const std::vector<uint32_t>& shown) { return Bluish(at(shown, kMovedX, kMovedY)); });
   EXPECT_TRUE(Bluish(at(erased, kMovedX, kMovedY))) << std::hex << at(erased, kMovedX, kMovedY);
   ASSERT_TRUE(plat::SetKeyForTesting("Control_L", true));
   PressKey("z", 100);
   ASSERT_TRUE(plat::SetKeyForTesting("Control_L", false));
-  const std::vector<uint32_t> back = SettledMainWindowPixels(main_window);
+  const std::vector<uint32_t> back = SettledMainWindowPixelsShowing(
+      main_window, [&](const std::vector<uint32_t>& shown) { return Reddish(at(shown, kMovedX, kMovedY)); });
   EXPECT_TRUE(Reddish(at(back, kMovedX, kMovedY))) << std::hex << at(back, kMovedX, kMovedY);
   EXPECT_FALSE(program.HasEnded());
 
@@ -312,7 +317,8 @@ TEST_F(ProgramOnDesktop, AStickerOpensWhereItWasPlacedIsDraggedErasedAndBroughtB
   PressKey("Page_Down", 300);
   PressKey("j", 300);
   DragBetween(main_window, Point{left + kSprayFromX, top + kSprayY}, Point{left + kSprayToX, top + kSprayY});
-  const std::vector<uint32_t> spray = SettledMainWindowPixels(main_window);
+  const std::vector<uint32_t> spray = SettledMainWindowPixelsShowing(
+      main_window, [&](const std::vector<uint32_t>& shown) { return sprayed(shown) > 400; });
   std::filesystem::create_directories(TINTORA_SCREENSHOT_DIR);
   EXPECT_TRUE(program_test::WriteScreenshotPng(std::filesystem::path(TINTORA_SCREENSHOT_DIR) / "sticker_spray.png", spray,
                                                main_window.rect.right - main_window.rect.left,
@@ -322,12 +328,14 @@ TEST_F(ProgramOnDesktop, AStickerOpensWhereItWasPlacedIsDraggedErasedAndBroughtB
   ASSERT_TRUE(plat::SetKeyForTesting("Control_L", true));
   PressKey("z", 100);
   ASSERT_TRUE(plat::SetKeyForTesting("Control_L", false));
-  const std::vector<uint32_t> undone = SettledMainWindowPixels(main_window);
+  const std::vector<uint32_t> undone = SettledMainWindowPixelsShowing(
+      main_window, [&](const std::vector<uint32_t>& shown) { return sprayed(shown) < 20; });
   EXPECT_LT(sprayed(undone), 20) << "Ctrl+Z takes the stroke's stickers away";
   ASSERT_TRUE(plat::SetKeyForTesting("Control_L", true));
   PressKey("y", 100);
   ASSERT_TRUE(plat::SetKeyForTesting("Control_L", false));
-  const std::vector<uint32_t> redone = SettledMainWindowPixels(main_window);
+  const std::vector<uint32_t> redone = SettledMainWindowPixelsShowing(
+      main_window, [&](const std::vector<uint32_t>& shown) { return sprayed(shown) > 400; });
   EXPECT_GT(sprayed(redone), 400) << "Ctrl+Y brings them back";
   EXPECT_FALSE(program.HasEnded());
 
