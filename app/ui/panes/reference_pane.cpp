@@ -41,6 +41,7 @@
 #include "framework/ui/widget_resource.h"
 #include "framework/ui/window_base.h"
 #include "platform/events.h"
+#include "platform/input_state.h"
 
 using namespace reference_pane;
 
@@ -1216,16 +1217,23 @@ int32_t CTN2Reference::OnCardPress(Point point) {
     card_->LocalToScreen(&screenCentre);
     const float r0 = rotation;
     const float a0 = std::atan2(static_cast<float>(last.y - screenCentre.y), static_cast<float>(last.x - screenCentre.x));
-    while (app->IsPrimaryButtonDown() != 0) {
-      KeepStripOut();
-      (void)app->YieldToMessages(1);
-      const Point now = app->GetCursorPosition();
-      if (now.x == last.x && now.y == last.y) continue;
+    const auto turnTo = [&](Point now) {
       last = now;
       rotation = r0 + std::atan2(static_cast<float>(now.y - screenCentre.y), static_cast<float>(now.x - screenCentre.x)) - a0;
       CWidget* straight = frame_->GetContainer();
       TurnFrame(Point{straight->GetWidth(), straight->GetHeight()}, 1);
+    };
+    while (app->IsPrimaryButtonDown() != 0) {
+      KeepStripOut();
+      (void)app->YieldToMessages(1);
+      const Point now = app->GetCursorPosition();
+      if (now.x != last.x || now.y != last.y) turnTo(now);
     }
+    // A program busy with a step may see the button up before it sees where
+    // the pointer went: the card ends turned to where the button came up.
+    Point up;
+    if (plat::LastButtonReleasePoint(plat::kVirtualKeyLeftButton, &up.x, &up.y) && (up.x != last.x || up.y != last.y))
+      turnTo(up);
   } else {
     // The strip's band carries the pane; the strip stays as it stands while
     // the pane goes.

@@ -29,6 +29,7 @@
 #include "framework/ui/palette_window.h"
 #include "framework/ui/transform_widget.h"
 #include "platform/clock.h"
+#include "platform/input_state.h"
 
 namespace {
 
@@ -453,6 +454,18 @@ TEST_F(ReferencePaneTest, AnEdgeDragTurnsTheCard) {
     EXPECT_EQ(after.left + after.right, before.left + before.right) << "turned, not carried";
     EXPECT_EQ(after.top + after.bottom, before.top + before.bottom);
     EXPECT_GT(backbone_.Notified(0xFF0010C1u).size(), told);
+
+    // A busy program sees the button up before it sees the pointer go: the
+    // card ends turned to where the button came up.
+    reference->rotation = kStart;
+    ASSERT_EQ(reference->ResizeCard(size, 0), kResultSuccess);
+    app_.cursor = start;
+    app_.button_down = true;
+    app_.release_after = 1;
+    plat::SetLastReleasePointForTesting(end.x, end.y);
+    EXPECT_EQ(frame->DispatchLeftDown(&out, Point{local.x + frame->GetPosition().x, local.y + frame->GetPosition().y}), 1);
+    plat::ResetInputStateForTesting();
+    EXPECT_NEAR(reference->rotation, kStart + c.turn, 0.03f) << "released at " << c.edge.x << "," << c.edge.y;
   }
 }
 
