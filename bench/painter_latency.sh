@@ -30,10 +30,20 @@ python=/usr/bin/python3
 # opens the layer pane over the canvas's right part before the drag, which
 # then runs 150 rows below the middle, under the pane (a pane the stroke's
 # watched rows crossed would read as paint as it fades).
-sized="bracketright Shift_L+bracketright Shift_L+bracketright Control_L+0"
+# The brush outline is drawn into the window at the brush's edge, where the
+# paint's edge lies too, so that the drag would time the outline, not the
+# paint: F9, "Use Precise Cursors" in the user's shortcuts (the shipped ones
+# with that line added), shows the small precise cursor instead. MyPaint's
+# pointer is the window system's and never reads back.
+sized="F9 bracketright Shift_L+bracketright Shift_L+bracketright Control_L+0"
+shortcuts=$(dirname "$program")/Resources/Languages/EN/defaultshortcuts.sck
+[ -f "$shortcuts" ] || { echo "painter_latency: $shortcuts is missing" >&2; exit 1; }
 tintora_with() {
   local name=$1 keys=$2 home=$work/tintora-$3 offset=${4:-0}
-  mkdir -p "$home"
+  local user="$home/data/Vantrel Design/Tintora"
+  mkdir -p "$user"
+  { cat "$shortcuts"; printf 'Use Precise Cursors:\tKey=F9, Ctrl=Off, Shift=Off, Alt=Off, \r\n' | iconv -f UTF-8 -t UTF-16LE; } \
+    > "$user/currentshortcuts.sck"
   HOME=$home XDG_DATA_HOME=$home/data TINTORA_LATENCY_KEYS="$keys" PAINTER_LATENCY_ROW_OFFSET=$offset \
     XVFB_SCREEN=1600x1200x24 "$root/tools/with_xvfb.sh" \
     "$python" "$here/painter_latency.py" "$name" "$program" "$work/white.png"
