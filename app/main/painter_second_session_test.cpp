@@ -15,6 +15,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -175,6 +176,16 @@ std::string LayerDifferences(const SavedPainting& a, const SavedPainting& b, con
       differences += layer + ": its kind or size";
       continue;
     }
+    // The script keeps a sticker's position in six digits.
+    const auto near = [](float u, float v) { return std::fabs(u - v) <= 1e-5f * std::max(1.0f, std::fabs(u)); };
+    size_t same = 0;
+    while (same < one.stickers.size() && same < other.stickers.size() &&
+           one.stickers[same].placement == other.stickers[same].placement &&
+           near(one.stickers[same].x, other.stickers[same].x) && near(one.stickers[same].y, other.stickers[same].y))
+      ++same;
+    if (same != one.stickers.size() || same != other.stickers.size())
+      differences += layer + ": its stickers (" + std::to_string(one.stickers.size()) + " and " +
+                     std::to_string(other.stickers.size()) + "), from sticker " + std::to_string(same);
     int64_t cells = 0;
     size_t first = 0;
     for (size_t c = 0; c < one.colour.size(); ++c) {
@@ -930,6 +941,8 @@ TEST_F(ProgramOnDesktop, APaintersSecondSessionIsRecordedPlayedBackSavedAndOpene
   session.Check(painted(saved.layers[0]) > 5000, "the first layer holds the watercolour's wash");
   session.Check(painted(saved.layers[1]) == int64_t{kPaintingWidth} * kPaintingHeight,
                 "the gradient fills its layer whole");
+  session.Check(saved.layers[3].stickers.size() == 1, "the sticker layer holds the heart: " +
+                                                          std::to_string(saved.layers[3].stickers.size()) + " stickers");
   session.Check(painted(saved.layers[4]) > 10000, "\"Glaze\" holds the oil brush's strokes");
 
   // psd-tools: one line a layer, bottom first, after the size.

@@ -4,6 +4,7 @@
 // keeps, and the paint they hold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -15,7 +16,9 @@
 #include "app/document/document.h"
 #include "app/document/painting_file.h"
 #include "app/layers/paint_layer.h"
+#include "app/layers/placed_sticker.h"
 #include "app/layers/project_info.h"
+#include "app/layers/sticker_layer.h"
 #include "framework/core/file_stream.h"
 #include "framework/core/path.h"
 #include "platform/testing/temp_folder.h"
@@ -96,6 +99,15 @@ struct SavedLayer {
   int32_t height = 0;
   std::vector<uint32_t> colour;
   std::vector<uint32_t> surface;
+  // A sticker layer's placed stickers (the cells of a layer read without
+  // the sticker library hold none of them): where each lies, and the rest of
+  // its placement as bytes.
+  struct Sticker {
+    float x = 0.0f;
+    float y = 0.0f;
+    std::vector<uint8_t> placement;
+  };
+  std::vector<Sticker> stickers;
 };
 // Width and height -1 when the file cannot be read.
 struct SavedPainting {
@@ -135,6 +147,16 @@ inline SavedPainting ReadSavedPainting(const std::filesystem::path& path) {
           layer.colour.push_back(cell != nullptr ? cell->colour : 0u);
           layer.surface.push_back(cell != nullptr ? cell->GetSecondWord() : 0u);
         }
+      }
+    }
+    if (auto* stickers = dynamic_cast<CStickerLayer*>(base)) {
+      for (int32_t k = 0; k < stickers->GetPlacedCount(); ++k) {
+        const StickerPlacement& placed = stickers->GetPlacedSticker(k)->placement;
+        SavedLayer::Sticker sticker{placed.positionX, placed.positionY, std::vector<uint8_t>(kStickerPlacementBytes)};
+        EncodeStickerPlacement(placed, nullptr, sticker.placement.data());
+        // The position's eight bytes after the GUID left out.
+        std::fill_n(sticker.placement.begin() + kStickerGuidBytes, 8, uint8_t{0});
+        layer.stickers.push_back(std::move(sticker));
       }
     }
     painting.layers.push_back(std::move(layer));
