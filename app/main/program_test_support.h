@@ -425,9 +425,11 @@ inline plat::OtherClientWindow DialogWindow(const plat::OtherClientWindow& main_
 }
 
 // A stand-in for zenity in the program's search path: the file dialog is
-// answered with the picture two seconds after it was asked for (the painter
-// looks for it); every call is written down in "<root>/dialogs.txt".
-inline void WritePictureDialogStandIn(const std::filesystem::path& root, const std::filesystem::path& picture) {
+// answered with the file, by default two seconds after it was asked for (the
+// painter looks for it); every call is written down in "<root>/dialogs.txt",
+// its arguments one a line, then a line "--end".
+inline void WritePictureDialogStandIn(const std::filesystem::path& root, const std::filesystem::path& picture,
+                                      int answer_after_seconds = 2) {
   const std::string r = root.string();
   const std::filesystem::path script = root / "bin" / "zenity";
   std::ofstream out(script);
@@ -435,7 +437,8 @@ inline void WritePictureDialogStandIn(const std::filesystem::path& root, const s
       << "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << r << "/dialogs.txt'; done\n"
       << "echo --end >> '" << r << "/dialogs.txt'\n"
       << "case \" $* \" in\n"
-      << "  *\" --file-selection \"*) /bin/sleep 2; echo '" << picture.string() << "' ;;\n"
+      << "  *\" --file-selection \"*) /bin/sleep " << answer_after_seconds << "; echo '" << picture.string()
+      << "' ;;\n"
       << "esac\n"
       << "exit 0\n";
   out.close();

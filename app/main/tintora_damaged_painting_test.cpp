@@ -31,23 +31,6 @@ namespace {
 
 using namespace program_test;
 
-// Every call's arguments, one a line, then a line "--end"; a file dialog is
-// answered with "<root>/rescued.ptg".
-void WriteDialogStandIn(const std::filesystem::path& root) {
-  const std::string r = root.string();
-  const std::filesystem::path script = root / "bin" / "zenity";
-  std::ofstream out(script);
-  out << "#!/bin/sh\n"
-      << "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << r << "/dialogs.txt'; done\n"
-      << "echo --end >> '" << r << "/dialogs.txt'\n"
-      << "case \" $* \" in\n"
-      << "  *\" --file-selection \"*) echo '" << r << "/rescued.ptg' ;;\n"
-      << "esac\n"
-      << "exit 0\n";
-  out.close();
-  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-}
-
 // A painting of two layers, green below and a red corner above, cut short
 // where the upper layer's record begins.
 std::string PaintingCutAtItsSecondLayer(const std::filesystem::path& path) {
@@ -121,7 +104,8 @@ std::string WindowTitle(unsigned long window) {
 TEST_F(ProgramOnDesktop, APaintingCutShortOpensAsARecoveredCopyThatSavesUnderANewName) {
   tintora_test::TempFolder folder("damaged");
   std::filesystem::create_directories(folder.root() / "bin");
-  WriteDialogStandIn(folder.root());
+  // The file dialog is answered at once with the rescued copy's name.
+  WritePictureDialogStandIn(folder.root(), folder.root() / "rescued.ptg", 0);
   const std::filesystem::path damaged = folder.root() / "study.ptg";
   const std::string bytes = PaintingCutAtItsSecondLayer(damaged);
 
