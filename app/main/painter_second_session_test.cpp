@@ -2,7 +2,7 @@
 // X input: a new painting of a typed size, recorded from its start; layers
 // added, named and picked in the layer pane, the tool settings changing the
 // oil brush's loading, strokes of the oil brush and the watercolour, a
-// gradient fill, a text layer, a sticker from a floating sheet, a stencil a
+// gradient fill, a text layer, stickers sprayed from the sheet, a stencil a
 // stroke keeps off, a colour sampled from a reference picture, the colour
 // adjustment taken back and brought again; the script saved, the painting
 // saved and exported as a layered PSD file; the script played into a new
@@ -57,6 +57,10 @@ constexpr int32_t kTextY = 520;
 constexpr int32_t kStencilX = 640;
 constexpr int32_t kStencilY = 760;
 constexpr int32_t kStencilRow = 820;
+// The row and span of the sticker spray's drag.
+constexpr int32_t kSprayRow = 650;
+constexpr int32_t kSprayLeft = 900;
+constexpr int32_t kSprayRight = 1180;
 // The oil brush's layer among the pane's rows, top first: "Glaze", then
 // the sticker layer and the text layer (each added over the layer current
 // then), the gradient's layer and the first.
@@ -592,10 +596,37 @@ TEST_F(ProgramOnDesktop, APaintersSecondSessionIsRecordedPlayedBackSavedAndOpene
   session.Check(Differing(written, escaped, kTextX - 5, kTextY - 60, kTextX + 260, kTextY + 20) == 0,
                 "Escape takes back the edit made after the text was ended", {written, escaped});
 
-  session.Begin("6 a sticker from the sheet and a stencil");
+  session.Begin("6 stickers sprayed from the sheet and a stencil");
+  // The sticker spray (J) in the tool settings, its "Flow" toggled off: a
+  // sticker only every spacing along the drag, none for the time the pen
+  // spends (a script keeps where the pen went, not how fast, so a timed
+  // flow plays back another number of stickers). The toggle then looks as
+  // "Paint Into Layer" below it, which is off.
+  PointAtCanvas(main_window);
+  PressKey("j", 500);
+  session.Keep(settings, "6_spray_settings");
+  {
+    // The pane reaches past the screen's bottom edge: read down to it.
+    plat::OtherClientWindow shown = settings;
+    shown.rect.bottom = std::min<int32_t>(shown.rect.bottom, 1200);
+    const auto toggle_looks_off = [](const WindowLook& l) {
+      if (l.pixels.empty()) return false;
+      for (int y = -10; y <= 10; ++y)
+        for (int x = -10; x <= 10; ++x)
+          if (l.At(40 + x, 193 + y) != l.At(40 + x, 313 + y)) return false;
+      return true;
+    };
+    ASSERT_TRUE(session.Check(!toggle_looks_off(WindowLookShowing(shown, [](const WindowLook&) { return true; })),
+                              "the spray's settings show \"Flow\" on"));
+    ClickInWindow(settings, 40, 193);
+    ParkPointer(main_window);
+    const WindowLook flow_off = WindowLookShowing(shown, toggle_looks_off);
+    session.Keep(settings, "6_flow_off");
+    session.Check(toggle_looks_off(flow_off), "a click on \"Flow\" turns it off");
+  }
   // The tool settings and the layer pane closed by their titles' close
-  // buttons: the pods they stood over show again, and the painting's upper
-  // right, where a sticker of the sheet lands.
+  // buttons: the pods they stood over show again, and the painting's right,
+  // where the stickers are sprayed.
   for (const plat::OtherClientWindow& pane : {settings, layers}) {
     ClickInWindow(pane, pane.rect.right - pane.rect.left - 32, 35);
     ASSERT_TRUE(session.Check(WaitForWindowGone(pane.id), "a pane closes by its close button"));
@@ -604,6 +635,8 @@ TEST_F(ProgramOnDesktop, APaintersSecondSessionIsRecordedPlayedBackSavedAndOpene
   ParkPointer(main_window);
   const std::vector<uint32_t> before_sticker = session.Look();
   session.Keep(main_window, "6_before");
+  // The Stickers pod's library holds one sheet, "Shapes" of "Basics": the
+  // sheet the sticker spray takes when none was chosen.
   {
     const Point pod = LeftPodMiddle(before_sticker, 2);
     ASSERT_TRUE(session.Check(pod.y > 0, "the Stickers pod shows", {before_sticker}));
@@ -615,21 +648,34 @@ TEST_F(ProgramOnDesktop, APaintersSecondSessionIsRecordedPlayedBackSavedAndOpene
     session.Keep(sheet, "6_sheet");
     const Rect heart = BoxOf(PixelsOf(sheet), sheet_width, Rect{0, 30, sheet_width, sheet_height}, HeartRed);
     ASSERT_TRUE(session.Check(heart.right - heart.left > 20, "the sheet shows its heart"));
-    ClickInWindow(sheet, Middle(heart).x, Middle(heart).y);
     // Both panes closed by their close buttons.
     for (const plat::OtherClientWindow& pane : {sheet, floated.library}) {
       ClickInWindow(pane, pane.rect.right - pane.rect.left - 32, 35);
       ASSERT_TRUE(session.Check(WaitForWindowGone(pane.id), "a sticker pane closes by its close button"));
     }
   }
+  // The spray dragged along a row right of the text and above where the
+  // stencil comes.
   ParkPointer(main_window);
-  const std::vector<uint32_t> with_sticker = session.Look();
+  DragAlongRow(main_window, kSprayRow, kSprayLeft, (kSprayRight - kSprayLeft) / 10);
+  const auto sprayed_in = [&](const std::vector<uint32_t>& p, int32_t left, int32_t right) {
+    return Differing(before_sticker, p, left, kSprayRow - 60, right, kSprayRow + 60);
+  };
+  const int32_t quarter = (kSprayRight - kSprayLeft) / 4;
+  const auto along_the_drag = [&](const std::vector<uint32_t>& p) {
+    return sprayed_in(p, kSprayLeft - 30, kSprayLeft + quarter) > 100 &&
+           sprayed_in(p, kSprayRight - quarter, kSprayRight + 30) > 100;
+  };
+  const std::vector<uint32_t> with_sticker = SettledMainWindowPixelsShowing(main_window, along_the_drag);
   session.Keep(main_window, "6_sticker");
-  {
-    int32_t red = 0;
-    for (size_t i = 0; i < with_sticker.size(); ++i) red += HeartRed(with_sticker[i]) && !HeartRed(before_sticker[i]);
-    session.Check(red > 300, "the heart shows on the canvas: " + std::to_string(red), {before_sticker, with_sticker});
-  }
+  session.Check(along_the_drag(with_sticker),
+                "stickers show at the drag's start and end: " +
+                    std::to_string(sprayed_in(with_sticker, kSprayLeft - 30, kSprayLeft + quarter)) + " and " +
+                    std::to_string(sprayed_in(with_sticker, kSprayRight - quarter, kSprayRight + 30)) +
+                    " pixels changed",
+                {before_sticker, with_sticker});
+  session.Check(Differing(before_sticker, with_sticker, 0, 40, kSprayLeft - 120, kSprayRow - 150) == 0,
+                "the spray leaves the painting away from the drag as it was", {before_sticker, with_sticker});
   // A long press on the Stencils pod opens its menu; its first entry,
   // "Load Stencil...", asks for a picture (a white square), which lands as
   // a stencil where the pointer then is.
@@ -941,8 +987,8 @@ TEST_F(ProgramOnDesktop, APaintersSecondSessionIsRecordedPlayedBackSavedAndOpene
   session.Check(painted(saved.layers[0]) > 5000, "the first layer holds the watercolour's wash");
   session.Check(painted(saved.layers[1]) == int64_t{kPaintingWidth} * kPaintingHeight,
                 "the gradient fills its layer whole");
-  session.Check(saved.layers[3].stickers.size() == 1, "the sticker layer holds the heart: " +
-                                                          std::to_string(saved.layers[3].stickers.size()) + " stickers");
+  session.Check(saved.layers[3].stickers.size() > 10, "the sticker layer holds the sprayed stickers: " +
+                                                         std::to_string(saved.layers[3].stickers.size()));
   session.Check(painted(saved.layers[4]) > 10000, "\"Glaze\" holds the oil brush's strokes");
 
   // psd-tools: one line a layer, bottom first, after the size.
