@@ -24,6 +24,7 @@
 #include "framework/core/resource_file.h"
 #include "framework/text_widgets/font_resource.h"
 #include "framework/text_widgets/text_widget_classes.h"
+#include "framework/text_widgets/text_edit_widget.h"
 #include "framework/text_widgets/text_renderer.h"
 #include "framework/ui/app_win.h"
 #include "framework/ui/panel_widget_classes.h"
@@ -385,5 +386,12 @@ class ResourceControlTest : public ControlTest {
   vCMemFile image_file_;
   ResourceFileIndex image_index_;
 };
+
+// What an entry field holds.
+inline std::u16string TextOf(CTxEdWidget* entry) {
+  vCString text;
+  entry->GetText(text);
+  return text.c_str();
+}
 
 }  // namespace control_test

@@ -23,15 +23,10 @@ namespace {
 
 namespace msg = control_msg;
 using control_test::ResourceControlTest;
+using control_test::TextOf;
 
 constexpr int32_t kSliderId = 150320;
 constexpr uint32_t kPixelsSuffix = 9100;
-
-std::u16string TextOf(CTxEdWidget* entry) {
-  vCString text;
-  entry->GetText(text);
-  return text.c_str();
-}
 
 class SliderTest : public ResourceControlTest {
  protected:

@@ -21,12 +21,7 @@ namespace {
 
 namespace msg = control_msg;
 using control_test::ResourceControlTest;
-
-std::u16string TextOf(CTxEdWidget* entry) {
-  vCString text;
-  entry->GetText(text);
-  return text.c_str();
-}
+using control_test::TextOf;
 
 class TextEditTest : public ResourceControlTest {
  protected:
