@@ -8,6 +8,7 @@
 
 #include "app/layers/layer_manager.h"
 #include "app/layers/project_info.h"
+#include "app/tools/stencils/stencil_manager.h"
 #include "app/tools/stencils/stencil_widget.h"
 #include "app/ui/backbone_requests.h"
 #include "app/ui/command_table.h"
@@ -879,6 +880,11 @@ ResultCode CTN4ToolboxPanel::OnMessage(uint32_t message, vCCmdTarget* sender, in
       // The pane's picture or placement changed: its items show it anew.
       if (const auto* reference = dynamic_cast<const CTN2Reference*>(sender))
         RedrawThingPreviews(toolbox::kReference, reference->serial);
+      break;
+    case stencil_msg::kRendered:
+      // The stencil's overlay was drawn anew: its items show it as it is now.
+      if (const auto* stencil = dynamic_cast<const CFrisketWidget*>(sender))
+        RedrawThingPreviews(toolbox::kStencil, static_cast<uint32_t>(stencil->Idx));
       break;
     case toolbox::kFileLoading:
       loading_ = param == 0 ? 1 : 0;

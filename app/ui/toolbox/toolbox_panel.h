@@ -244,7 +244,7 @@ class CTN4ToolboxPanel : public CTN5Pane {
   void ScrollListTo(int32_t y);
   void RedrawPreview(CWidget* cell);
   // Draws again, on the screen, the previews of the items of that kind
-  // that stand for that thing (a reference pane's serial).
+  // that stand for that thing (a stencil's id or a reference pane's serial).
   void RedrawThingPreviews(int32_t kind, uint32_t thing);
   void LightPresetCell(CWidget* cell, bool lit);
 

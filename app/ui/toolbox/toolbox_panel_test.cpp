@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/canvas/canvas.h"
+#include "app/canvas/canvas_view_test_support.h"
 #include "app/layers/layer_manager.h"
 #include "app/layers/project_info.h"
 #include "app/ui/controls/control_test_support.h"
+#include "app/tools/stencils/stencil_manager.h"
+#include "app/tools/stencils/stencil_widget.h"
 #include "app/ui/controls/scroll_bar.h"
 #include "app/ui/tool_preset.h"
 #include "app/ui/menu_manager.h"
@@ -18,6 +23,7 @@
 #include "app/ui/ui_test_support.h"
 #include "framework/core/mem_file.h"
 #include "framework/imaging/image.h"
+#include "framework/imaging/image_depths.h"
 #include "framework/imaging/image_format_dispatch.h"
 #include "framework/imaging/pixel_navigator.h"
 #include "framework/text_widgets/caption_widget.h"
@@ -79,6 +85,51 @@ TEST(ToolboxPanelGeometry, SwatchAreasAsAListOrAGrid) {
   }
 }
 
+// A canvas shown at zoom 1 at the top-left of the host, made the current
+// canvas of the UI manager's own stencil manager, which places its stencils
+// in the host. The stencils go before the canvas.
+class ToolboxStencilCanvas {
+ public:
+  ToolboxStencilCanvas(CTN3FrisketManager* stencils, CWidget* host) : stencils_(stencils) {
+    CProjectInfo project;
+    project.width = 200;
+    project.height = 150;
+    EXPECT_EQ(canvas_.SetUp(project), kResultSuccess);
+    canvas_.viewRect = Rect{0, 0, project.width, project.height};
+    canvas_.zoom = 1.0f;
+    canvas_.rotation = 0.0f;
+    canvas_.viewWidget = &view_;
+    canvas_.document = reinterpret_cast<CDocument*>(document_stand_in_);
+    EXPECT_EQ(stencils_->Initialise(host), kResultSuccess);
+    Current(&canvas_);
+  }
+  ~ToolboxStencilCanvas() {
+    (void)stencils_->HandleMessage(stencil_msg::kDeleteAll, nullptr, 0, 0, 1);
+    Current(nullptr);
+    canvas_.viewWidget = nullptr;
+    canvas_.document = nullptr;
+  }
+  ToolboxStencilCanvas(const ToolboxStencilCanvas&) = delete;
+  ToolboxStencilCanvas& operator=(const ToolboxStencilCanvas&) = delete;
+
+  // A bitmap stencil of the picture (taken) in the middle of the canvas.
+  CFrisketWidget* Place(CImage8* picture) {
+    return stencils_->AddStencil(picture, kStencilBitmap, kStencilMask, vCString(u"Stencil"), &canvas_, 100, 75);
+  }
+
+ private:
+  void Current(CCanvas* canvas) {
+    const int64_t param = ParamFromPointer(canvas);
+    (void)stencils_->HandleMessage(stencil_msg::kCurrentCanvas, nullptr, ParamLow(param), ParamHigh(param), 1);
+  }
+
+  CTN3FrisketManager* stencils_;
+  view_test::FakeViewWidget view_;
+  CCanvas canvas_;
+  // The stencils only tell documents apart by it.
+  alignas(16) unsigned char document_stand_in_[16] = {};
+};
+
 class ToolboxPanelTest : public control_test::ResourceControlTest {
  protected:
   void SetUp() override {
@@ -136,6 +187,12 @@ class ToolboxPanelTest : public control_test::ResourceControlTest {
     item->reference_serial = (*made)->serial;
     Add(item);
     return item;
+  }
+  // The picture of the item's cell, which holds its image; null otherwise.
+  static CImWidget* CellPicture(CTN4ToolboxPanel* panel, const CTN4ToolboxObject* item) {
+    CWidget* cell = panel->FindItemCell(item->GetSerial());
+    auto* shown = cell != nullptr ? dynamic_cast<CImWidget*>(cell->FindById(kItemPicture)) : nullptr;
+    return shown != nullptr && shown->GetImage() != nullptr ? shown : nullptr;
   }
   CTN4ToolboxPicker* Picker(const char16_t* name) {
     auto* picker = new CTN4ToolboxPicker();
@@ -679,10 +736,8 @@ TEST_F(ToolboxPanelTest, AReferenceCellFollowsItsPanesPicture) {
   ASSERT_NE(item, nullptr);
   CTN4ToolboxPanel* panel = Open();
   ASSERT_NE(panel, nullptr);
-  CWidget* cell = panel->FindItemCell(item->GetSerial());
-  auto* shown = cell != nullptr ? dynamic_cast<CImWidget*>(cell->FindById(kItemPicture)) : nullptr;
+  CImWidget* shown = CellPicture(panel, item);
   ASSERT_NE(shown, nullptr);
-  ASSERT_NE(shown->GetImage(), nullptr);
   auto middle = [&] {
     CImNav nav(shown->GetImage());
     return nav.GetRow(nav.GetHeight() / 2)[nav.GetWidth() / 2] & 0xFFFFFFu;
@@ -702,6 +757,49 @@ TEST_F(ToolboxPanelTest, AReferenceCellFollowsItsPanesPicture) {
   EXPECT_EQ(middle(), 0x0000FFu);
   references->DeleteAllReferences();
   ui_.FlushClosedPanes();
+}
+
+// A stencil's cell shows the stencil as it is drawn now: the stencil says
+// it was drawn anew, and the cell draws its preview again.
+TEST_F(ToolboxPanelTest, AStencilCellFollowsTheStencilsLook) {
+  ToolboxStencilCanvas canvas(ui_.GetFrisketManager(), root_);
+  // Covered on the left, open on the right.
+  auto* picture = new CImage8(40, 20);
+  CImNav8 nav(picture);
+  for (int32_t y = 0; y < 20; ++y)
+    for (int32_t x = 0; x < 40; ++x) nav.GetRow(y)[x] = x < 20 ? 255 : 0;
+  CFrisketWidget* stencil = canvas.Place(picture);
+  ASSERT_NE(stencil, nullptr);
+  auto* item = new CTN4ToolboxStencil();
+  item->stencil_serial = static_cast<uint32_t>(stencil->Idx);
+  Add(item);
+  CTN4ToolboxPanel* panel = Open();
+  ASSERT_NE(panel, nullptr);
+  CImWidget* shown = CellPicture(panel, item);
+  ASSERT_NE(shown, nullptr);
+  // The coverage a quarter in from the left and from the right.
+  auto sides = [&] {
+    CImNav nav(shown->GetImage());
+    const CPixel* row = nav.GetRow(nav.GetHeight() / 2);
+    return std::pair<uint32_t, uint32_t>{row[nav.GetWidth() / 4] >> 24, row[nav.GetWidth() * 3 / 4] >> 24};
+  };
+  const auto [left, right] = sides();
+  EXPECT_GT(left, right + 100) << "covered on the left";
+
+  // Half a turn puts the covered half on the right.
+  backbone_.sent.clear();
+  ASSERT_EQ(stencil->SetRotation(0.5f, 0, 1), kResultSuccess);
+  ASSERT_EQ(backbone_.Notified(stencil_msg::kRendered).size(), 1u);
+  ASSERT_EQ(backbone_.Notified(stencil_msg::kRendered)[0].sender, stencil);
+  const int32_t refreshes = panel->GetWindow()->GetBackdrop()->GetRefreshCount();
+  panel->HandleMessage(stencil_msg::kRendered, stencil, 0, 0, 1);
+  const auto [turned_left, turned_right] = sides();
+  EXPECT_GT(turned_right, turned_left + 100) << "the turned stencil";
+  EXPECT_GT(panel->GetWindow()->GetBackdrop()->GetRefreshCount(), refreshes) << "on the screen";
+  // The message from anything else leaves the cell as it is.
+  ASSERT_EQ(stencil->SetRotation(0.0f, 0, 1), kResultSuccess);
+  panel->HandleMessage(stencil_msg::kRendered, panel, 0, 0, 1);
+  EXPECT_EQ(sides(), (std::pair<uint32_t, uint32_t>{turned_left, turned_right}));
 }
 
 }  // namespace
