@@ -1134,6 +1134,24 @@ int32_t CTN2Reference::OnCardMiddlePress(Point) {
   return 1;
 }
 
+void CTN2Reference::FollowCardDrag(Point last, const std::function<void(Point)>& to) {
+  CAppBase* app = GetApp();
+  if (app == nullptr) return;
+  while (app->IsPrimaryButtonDown() != 0) {
+    KeepStripOut();
+    (void)app->YieldToMessages(1);
+    const Point now = app->GetCursorPosition();
+    if (now.x == last.x && now.y == last.y) continue;
+    last = now;
+    to(now);
+  }
+  // A program busy with a step may see the button up before it sees where
+  // the pointer went: the drag ends where the button came up.
+  Point up;
+  if (plat::LastButtonReleasePoint(plat::kVirtualKeyLeftButton, &up.x, &up.y) && (up.x != last.x || up.y != last.y))
+    to(up);
+}
+
 int32_t CTN2Reference::OnCardPress(Point point) {
   using namespace reference_region;
   CAppBase* app = GetApp();
@@ -1175,19 +1193,15 @@ int32_t CTN2Reference::OnCardPress(Point point) {
     card_->LocalToScreen(&screenCentre);
     const Point size{card_->GetWidth(), card_->GetHeight()};
     const float start = std::hypot(static_cast<float>(last.x - screenCentre.x), static_cast<float>(last.y - screenCentre.y));
-    while (app->IsPrimaryButtonDown() != 0 && start > 0.0f) {
-      KeepStripOut();
-      (void)app->YieldToMessages(1);
-      const Point now = app->GetCursorPosition();
-      if (now.x == last.x && now.y == last.y) continue;
-      last = now;
+    const auto resizeTo = [&](Point now) {
       const float factor =
           std::hypot(static_cast<float>(now.x - screenCentre.x), static_cast<float>(now.y - screenCentre.y)) / start;
       const Point next = KeepCardSize(Point{static_cast<int32_t>(std::lround(size.x * factor)),
                                             static_cast<int32_t>(std::lround(size.y * factor))},
                                       size);
       (void)ResizeCard(next, 1);
-    }
+    };
+    if (start > 0.0f) FollowCardDrag(last, resizeTo);
   } else if (region == kPicture) {
     viewOffset = ClampedViewOffset();
     while (app->IsPrimaryButtonDown() != 0) {
@@ -1218,22 +1232,11 @@ int32_t CTN2Reference::OnCardPress(Point point) {
     const float r0 = rotation;
     const float a0 = std::atan2(static_cast<float>(last.y - screenCentre.y), static_cast<float>(last.x - screenCentre.x));
     const auto turnTo = [&](Point now) {
-      last = now;
       rotation = r0 + std::atan2(static_cast<float>(now.y - screenCentre.y), static_cast<float>(now.x - screenCentre.x)) - a0;
       CWidget* straight = frame_->GetContainer();
       TurnFrame(Point{straight->GetWidth(), straight->GetHeight()}, 1);
     };
-    while (app->IsPrimaryButtonDown() != 0) {
-      KeepStripOut();
-      (void)app->YieldToMessages(1);
-      const Point now = app->GetCursorPosition();
-      if (now.x != last.x || now.y != last.y) turnTo(now);
-    }
-    // A program busy with a step may see the button up before it sees where
-    // the pointer went: the card ends turned to where the button came up.
-    Point up;
-    if (plat::LastButtonReleasePoint(plat::kVirtualKeyLeftButton, &up.x, &up.y) && (up.x != last.x || up.y != last.y))
-      turnTo(up);
+    FollowCardDrag(last, turnTo);
   } else {
     // The strip's band carries the pane; the strip stays as it stands while
     // the pane goes.

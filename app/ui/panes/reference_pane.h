@@ -26,6 +26,7 @@
 //
 // Main thread only.
 #include <cstdint>
+#include <functional>
 
 #include "app/document/reference_record.h"
 #include "app/ui/panes/pane.h"
@@ -259,6 +260,10 @@ class CTN2Reference : public CTN5Pane, public CPaintingReference, public CRefere
   int32_t StepStrip();
   // The strip stays out (a press being followed on the card).
   void KeepStripOut();
+  // A corner's or an edge's drag from the pointer at `last`: `to` gets each
+  // new place of the pointer while the left button is held, the strip kept
+  // out, and then where the button came up.
+  void FollowCardDrag(Point last, const std::function<void(Point)>& to);
   // The strip's content: its title and buttons, which fade as it slides.
   CWidget* GetStripContent() const { return strip_content_; }
   CTimeStep* GetStripSlide() const { return slide_; }

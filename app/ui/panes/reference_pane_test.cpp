@@ -469,6 +469,57 @@ TEST_F(ReferencePaneTest, AnEdgeDragTurnsTheCard) {
   }
 }
 
+// A press on a corner of the turned card grows the card by how much farther
+// from its centre the pointer goes, the centre kept; a busy program that
+// sees the button up before the pointer's moves sizes it to where the
+// button came up.
+TEST_F(ReferencePaneTest, ACornerDragResizesTheCardAboutItsCentre) {
+  CTN2Reference* reference = LoadInWindow(200, 100);
+  ASSERT_NE(reference, nullptr);
+  CXFormWidget* frame = reference->GetFrame();
+  CWidget* card = reference->GetCard();
+  const Point size{card->GetWidth(), card->GetHeight()};
+  constexpr float kGrowth = 1.4f;
+  const Point corners[] = {{size.x - 3, 3}, {3, 3}};
+  for (const Point& corner : corners) {
+    for (const bool busy : {false, true}) {
+      reference->rotation = 0.4f;
+      ASSERT_EQ(reference->ResizeCard(size, 0), kResultSuccess);
+      const Rect before = reference->window->GetClientScreenRect();
+      Point middle{size.x / 2, size.y / 2};
+      card->LocalToScreen(&middle);
+      const Point at = card->GetPosition();
+      const Vec2 shown =
+          frame->ContentToView(Vec2{static_cast<float>(at.x + corner.x), static_cast<float>(at.y + corner.y)});
+      const Point local{static_cast<int32_t>(std::lround(shown.x)), static_cast<int32_t>(std::lround(shown.y))};
+      Point start = local;
+      frame->LocalToScreen(&start);
+      const Point end{middle.x + static_cast<int32_t>(std::lround((start.x - middle.x) * kGrowth)),
+                      middle.y + static_cast<int32_t>(std::lround((start.y - middle.y) * kGrowth))};
+      app_.cursor = start;
+      app_.button_down = true;
+      if (busy) {
+        app_.release_after = 1;
+        plat::SetLastReleasePointForTesting(end.x, end.y);
+      } else {
+        app_.release_after = 3;
+        app_.hook = [&] { app_.cursor = end; };
+      }
+      CWidget* out = nullptr;
+      EXPECT_EQ(frame->DispatchLeftDown(&out, Point{local.x + frame->GetPosition().x, local.y + frame->GetPosition().y}),
+                1);
+      app_.hook = nullptr;
+      plat::ResetInputStateForTesting();
+      const char* how = busy ? "released there" : "dragged there";
+      EXPECT_NEAR(card->GetWidth(), size.x * kGrowth, 3.0) << how << " from " << corner.x << "," << corner.y;
+      EXPECT_NEAR(card->GetHeight(), size.y * kGrowth, 3.0) << how << " from " << corner.x << "," << corner.y;
+      const Rect after = reference->window->GetClientScreenRect();
+      EXPECT_NEAR(after.left + after.right, before.left + before.right, 1) << how << ": about its centre";
+      EXPECT_NEAR(after.top + after.bottom, before.top + before.bottom, 1) << how;
+    }
+  }
+}
+
 // Panes move out of the way of the pen painting on the canvas, but not of
 // a stroke on a pane's own picture: the pane painted on would lose the
 // pointer, and one behind it, a reference or any other pane, would come
