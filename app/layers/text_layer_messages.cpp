@@ -6,16 +6,15 @@
 #include "app/layers/layer_manager.h"
 #include "app/layers/text_layer.h"
 #include "framework/ui/app_base.h"
-#include "platform/events.h"
 
 namespace {
 
-// Control as the key being handled found it (a busy program reads a quick
-// Ctrl+Enter after Ctrl is up again), or as the application holds it now.
+// Control as the key being handled found it: a busy program reads a quick
+// Ctrl+Enter after Ctrl is up again, and an Enter typed just before Ctrl
+// went down while Ctrl is held.
 bool ControlDown() {
-  if (plat::GetKeyState(plat::kVirtualKeyControl) < 0) return true;
   CAppBase* app = GetApp();
-  return app != nullptr && app->IsControlDown() != 0;
+  return app != nullptr && app->IsControlDownForInput() != 0;
 }
 
 }  // namespace

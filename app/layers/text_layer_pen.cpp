@@ -39,7 +39,7 @@ ResultCode CTextLayer::PenDown(CWidget* viewWidget, CWidget** capture, Point vie
   const Vec2 view{static_cast<float>(viewPoint.x), static_cast<float>(viewPoint.y)};
   const bool empty = widget.GetRichText().text.GetLength() == 0;
   const bool outside = widget.editing != 0 && tool == kTextToolId && !empty && HitTestView(view) == 0;
-  const bool control = app->IsControlDown() != 0;
+  const bool control = app->IsControlDownForInput() != 0;
   const bool alt = plat::GetKeyState(plat::kVirtualKeyMenu) < 0;
   DragMode mode = DragMode::kNone;
   if (control || tool == kTextRotateToolId) {

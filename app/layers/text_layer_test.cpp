@@ -408,6 +408,24 @@ TEST_F(TextLayer, EscapeAndControlZReturnToTheTextBeforeTheEdit) {
   EXPECT_EQ(0, layer_->IsEditing());
 }
 
+// A busy program takes the keys typed just before Ctrl went down for
+// Ctrl+Enter while the painter holds it: they are letters and a line break
+// all the same, and the Enter typed with Ctrl ends the typing.
+TEST_F(TextLayer, KeysTypedBeforeCtrlWentDownStayTextWhileCtrlIsHeld) {
+  SetText(u"Tin");
+  layer_->SetEditing(1);
+  layer_->widget.SetCaretPosition(3, 0);
+  app_->input_control = 0;
+  for (const char16_t c : std::u16string(u"tora")) EXPECT_EQ(kResultHandled, Key(c, 1)) << char(c);
+  EXPECT_EQ(kResultHandled, Key(13, 1));
+  EXPECT_EQ(u"Tintora\r", Text());
+  EXPECT_EQ(1, layer_->IsEditing());
+  app_->input_control = 1;
+  EXPECT_EQ(kResultHandled, Key(13, 1));
+  EXPECT_EQ(0, layer_->IsEditing());
+  EXPECT_EQ(u"Tintora\r", Text());
+}
+
 TEST_F(TextLayer, StyleMessagesChangeTheSelectionOrTheWholeTextAndLockedLayersRefuse) {
   SetText(u"Style me");
   // Not editing: the whole text, the selection left as it was.

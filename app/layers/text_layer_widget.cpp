@@ -19,9 +19,10 @@ namespace {
 
 constexpr float kTwoPi = 6.28318530717958647692f;
 
+// As the press being handled found it.
 bool ShiftHeld() {
   CAppBase* app = GetApp();
-  return app != nullptr && app->IsShiftDown() != 0;
+  return app != nullptr && app->IsShiftDownForInput() != 0;
 }
 
 // Moves b toward a by the 8-bit weight, rounding the step's size.

@@ -581,8 +581,8 @@ int32_t CRichTextWidget::Notify(uint32_t message, int32_t a, int32_t b) {
   return listener_->HandleAppMessage(message, this, a, b);
 }
 
-int32_t CRichTextWidget::CtrlDown() const { return GetApp() != nullptr ? GetApp()->IsControlDown() : 0; }
-int32_t CRichTextWidget::ShiftDown() const { return GetApp() != nullptr ? GetApp()->IsShiftDown() : 0; }
+int32_t CRichTextWidget::CtrlDown() const { return GetApp() != nullptr ? GetApp()->IsControlDownForInput() : 0; }
+int32_t CRichTextWidget::ShiftDown() const { return GetApp() != nullptr ? GetApp()->IsShiftDownForInput() : 0; }
 
 // ---- plain settings ----
 

@@ -22,6 +22,9 @@ class FakeApp : public CAppBase {
  public:
   int32_t IsShiftDown() override { return shift; }
   int32_t IsControlDown() override { return control; }
+  // Ctrl as the key being handled found it: as the keyboard holds it now
+  // unless the test says otherwise (0 or 1).
+  int32_t IsControlDownForInput() override { return input_control >= 0 ? input_control : control; }
   // Answers the queued button states, then "up".
   int32_t IsPrimaryButtonDown() override {
     if (button_states.empty()) return 0;
@@ -58,6 +61,7 @@ class FakeApp : public CAppBase {
 
   int32_t shift = 0;
   int32_t control = 0;
+  int32_t input_control = -1;
   std::deque<int32_t> button_states;
   Point cursor;
   std::deque<Point> cursor_path;

@@ -259,6 +259,12 @@ class CAppBase : public vCCmdTarget, public vCAppServices {
   // is down and the cursor is at (0, 0).
   virtual int32_t IsShiftDown() { return plat::GetKeyState(plat::kVirtualKeyShift) < 0 ? 1 : 0; }
   virtual int32_t IsControlDown() { return plat::GetKeyState(plat::kVirtualKeyControl) < 0 ? 1 : 0; }
+  // Shift and Ctrl as the key or press being handled found them, whatever
+  // the keyboard holds now: a busy program takes a letter typed just before
+  // Ctrl went down for Ctrl+Enter while Ctrl is held, and the letter is
+  // still a letter.
+  virtual int32_t IsShiftDownForInput() { return IsShiftDown(); }
+  virtual int32_t IsControlDownForInput() { return IsControlDown(); }
   virtual int32_t IsPrimaryButtonDown() { return 0; }
   virtual Point GetCursorPosition() { return {}; }
 

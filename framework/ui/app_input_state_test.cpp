@@ -50,6 +50,26 @@ TEST_F(AppInputState, KeysCursorAndScreenColour) {
   EXPECT_EQ(colour, 0xFFFF0000u) << "pure red";
 }
 
+// A key's Shift and Ctrl are what the key messages taken so far left: the
+// keyboard may already hold Ctrl for a key the program has not taken yet.
+TEST_F(AppInputState, AKeysModifiersAreTheQueuesNotTheKeyboardsNow) {
+  plat::SetAsyncKeyDownForTesting(plat::kVirtualKeyControl, true);
+  EXPECT_EQ(app.IsControlDown(), 1);
+  EXPECT_EQ(app.IsControlDownForInput(), 0);
+  auto take = [](uint32_t message, uint32_t key) {
+    ASSERT_TRUE(plat::PostMessage(nullptr, message, key, 0));
+    plat::Message taken;
+    ASSERT_TRUE(plat::PeekMessage(taken, nullptr, 0, 0, true));
+  };
+  take(plat::kKeyDownMessage, plat::kVirtualKeyShift);
+  take(plat::kKeyDownMessage, plat::kVirtualKeyControl);
+  EXPECT_EQ(app.IsShiftDownForInput(), 1);
+  EXPECT_EQ(app.IsControlDownForInput(), 1);
+  take(plat::kKeyUpMessage, plat::kVirtualKeyControl);
+  EXPECT_EQ(app.IsControlDownForInput(), 0) << "let go, though the keyboard holds it again";
+  EXPECT_EQ(app.IsControlDown(), 1);
+}
+
 TEST_F(AppInputState, TheDisplayCountIsDrivenToExactlyMinusOneOrZero) {
   app.HideSystemCursor();
   app.HideSystemCursor();

@@ -432,6 +432,9 @@ int32_t LanguageIndexFromId(uint16_t language_id) {
 int32_t CAppWin::IsKeyDown(uint32_t virtual_key) { return plat::IsAsyncKeyDown(virtual_key) ? 1 : 0; }
 int32_t CAppWin::IsShiftDown() { return IsKeyDown(plat::kVirtualKeyShift); }
 int32_t CAppWin::IsControlDown() { return IsKeyDown(plat::kVirtualKeyControl); }
+int32_t CAppWin::IsShiftDownForInput() { return plat::GetKeyState(plat::kVirtualKeyShift) < 0 ? 1 : 0; }
+int32_t CAppWin::IsControlDownForInput() { return plat::GetKeyState(plat::kVirtualKeyControl) < 0 ? 1 : 0; }
+int32_t CAppWin::IsAltDownForInput() { return plat::GetKeyState(plat::kVirtualKeyMenu) < 0 ? 1 : 0; }
 int32_t CAppWin::IsAltDown() { return IsKeyDown(plat::kVirtualKeyMenu); }
 int32_t CAppWin::IsMenuKeyDown() { return IsKeyDown(plat::kVirtualKeyApps); }
 

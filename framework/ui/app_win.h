@@ -92,7 +92,11 @@ class CAppWin : public CAppBase {
   virtual int32_t IsKeyDown(uint32_t virtual_key);
   int32_t IsShiftDown() override;
   int32_t IsControlDown() override;
+  // As the key messages taken from the queue left them.
+  int32_t IsShiftDownForInput() override;
+  int32_t IsControlDownForInput() override;
   virtual int32_t IsAltDown();
+  virtual int32_t IsAltDownForInput();
   virtual int32_t IsMenuKeyDown();
   // Primary and secondary follow the user's choice of swapped buttons.
   int32_t IsPrimaryButtonDown() override;

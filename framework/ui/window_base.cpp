@@ -400,17 +400,20 @@ void CWindowBase::OnKeyDown(uint32_t key) {
   if (key >= kKeyF1 && key <= kKeyF20) {
     code = -248 + static_cast<int32_t>(key - kKeyF1);
     // Alt+F4 closes the modal pop-up rather than the window.
-    if (key == kKeyF4 && backdrop_ != nullptr && TopModalWidget() != nullptr && Down(&CAppWin::IsAltDown)) code = 27;
+    if (key == kKeyF4 && backdrop_ != nullptr && TopModalWidget() != nullptr && Down(&CAppWin::IsAltDownForInput))
+      code = 27;
   }
   if (code != 0) {
     OnChar(code);
     return;
   }
-  if (key != plat::kVirtualKeyControl && Down(&CAppWin::IsControlDown)) {
+  // The modifiers as the key found them: a busy program takes a key typed
+  // just before Ctrl went down while Ctrl is held.
+  if (key != plat::kVirtualKeyControl && Down(&CAppWin::IsControlDownForInput)) {
     if (key == kKeyAdd) {
       code = '+';
     } else if (key == kKeyOemPlus) {
-      code = Down(&CAppWin::IsShiftDown) ? '+' : '=';
+      code = Down(&CAppWin::IsShiftDownForInput) ? '+' : '=';
     } else if (key == kKeyOemMinus) {
       code = '-';
     } else if (key == kKeyOem3) {
@@ -418,7 +421,7 @@ void CWindowBase::OnKeyDown(uint32_t key) {
     } else if ((key >= '0' && key <= '9') || key == kKeyTab) {
       code = static_cast<int32_t>(key);
     }
-  } else if (key != plat::kVirtualKeyMenu && Down(&CAppWin::IsAltDown) &&
+  } else if (key != plat::kVirtualKeyMenu && Down(&CAppWin::IsAltDownForInput) &&
              !(key >= kKeyNumpadFirst && key <= kKeyNumpadLast)) {
     code = static_cast<int32_t>(key);
   }

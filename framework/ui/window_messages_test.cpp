@@ -75,6 +75,13 @@ class WindowMessages : public ::testing::Test {
     return main_;
   }
   static plat::Message Key(uint32_t message, uint32_t key) { return {nullptr, message, key, 0, 0}; }
+  // The modifier held or let go as the key messages taken so far say.
+  static void Hold(uint32_t key, bool down) {
+    const uint32_t message = down ? plat::kKeyDownMessage : plat::kKeyUpMessage;
+    ASSERT_TRUE(plat::PostMessage(nullptr, message, key, 0));
+    plat::Message taken;
+    ASSERT_TRUE(plat::PeekMessage(taken, nullptr, message, message, true));
+  }
 
   ClosingApp app;
   RecordingWindow* main_ = nullptr;
@@ -99,9 +106,9 @@ TEST_F(WindowMessages, VirtualKeysBecomeFrameworkCodes) {
       {0x12, false, false, true, 0},     {0x11, true, false, true, 0x11},
   };
   for (const Case& c : cases) {
-    plat::SetAsyncKeyDownForTesting(plat::kVirtualKeyControl, c.control);
-    plat::SetAsyncKeyDownForTesting(plat::kVirtualKeyShift, c.shift);
-    plat::SetAsyncKeyDownForTesting(plat::kVirtualKeyMenu, c.alt);
+    Hold(plat::kVirtualKeyControl, c.control);
+    Hold(plat::kVirtualKeyShift, c.shift);
+    Hold(plat::kVirtualKeyMenu, c.alt);
     w.chars.clear();
     w.OnKeyDown(c.key);
     if (c.code == 0) {
@@ -110,6 +117,16 @@ TEST_F(WindowMessages, VirtualKeysBecomeFrameworkCodes) {
       EXPECT_EQ(w.chars, (std::vector<int32_t>{c.code})) << "key " << c.key;
     }
   }
+  // The keyboard may already hold Ctrl and Alt for a later key: a key taken
+  // before their own messages is no Ctrl or Alt combination.
+  Hold(plat::kVirtualKeyControl, false);
+  Hold(plat::kVirtualKeyMenu, false);
+  plat::SetAsyncKeyDownForTesting(plat::kVirtualKeyControl, true);
+  plat::SetAsyncKeyDownForTesting(plat::kVirtualKeyMenu, true);
+  w.chars.clear();
+  w.OnKeyDown('5');
+  w.OnKeyDown('A');
+  EXPECT_TRUE(w.chars.empty());
 }
 
 TEST_F(WindowMessages, AltF4ClosesTheModalWidgetInstead) {
@@ -118,7 +135,7 @@ TEST_F(WindowMessages, AltF4ClosesTheModalWidgetInstead) {
   w.SetBackdrop(backdrop, 0);
   backdrop->SetSize(50, 50, 0);
   CWidget* popup = tintora_test::NewPanel(backdrop, {0, 0, 10, 10}, 0xFF000000);
-  plat::SetAsyncKeyDownForTesting(plat::kVirtualKeyMenu, true);
+  Hold(plat::kVirtualKeyMenu, true);
   backdrop->PushModal(popup);
   w.OnKeyDown(0x73);
   w.HandleWindowMessage(Key(plat::kSysKeyDownMessage, 0x73));
