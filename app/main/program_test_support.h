@@ -166,6 +166,26 @@ inline void PressKey(const std::string& key, int settle_ms = 0) {
   if (settle_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(settle_ms));
 }
 
+// Letters, digits, blanks and line breaks ('\r') typed on the keyboard, each
+// key pressed and let go at once, capitals with Shift, pause_ms after each.
+inline void TypeKeys(const std::string& text, int pause_ms) {
+  for (const char c : text) {
+    const bool capital = c >= 'A' && c <= 'Z';
+    const std::string key = c == '\r'  ? "Return"
+                            : c == ' ' ? "space"
+                                       : std::string(1, capital ? static_cast<char>(c - 'A' + 'a') : c);
+    if (capital) {
+      ASSERT_TRUE(plat::SetKeyForTesting("Shift_L", true));
+    }
+    ASSERT_TRUE(plat::SetKeyForTesting(key, true)) << c;
+    ASSERT_TRUE(plat::SetKeyForTesting(key, false));
+    if (capital) {
+      ASSERT_TRUE(plat::SetKeyForTesting("Shift_L", false));
+    }
+    if (pause_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
+  }
+}
+
 // A key pressed with Control held, as a shortcut is typed.
 inline void PressWithControl(const std::string& key) {
   ASSERT_TRUE(plat::SetKeyForTesting("Control_L", true));

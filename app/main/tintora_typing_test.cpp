@@ -26,25 +26,6 @@ namespace {
 
 using namespace program_test;
 
-// Each key pressed and let go at once with no pause after it, capitals with
-// Shift, a line break for '\r'.
-void TypeAtOnce(const std::string& text) {
-  for (const char c : text) {
-    const bool capital = c >= 'A' && c <= 'Z';
-    const std::string key = c == '\r'  ? "Return"
-                            : c == ' ' ? "space"
-                                       : std::string(1, capital ? static_cast<char>(c - 'A' + 'a') : c);
-    if (capital) {
-      ASSERT_TRUE(plat::SetKeyForTesting("Shift_L", true));
-    }
-    ASSERT_TRUE(plat::SetKeyForTesting(key, true)) << c;
-    ASSERT_TRUE(plat::SetKeyForTesting(key, false));
-    if (capital) {
-      ASSERT_TRUE(plat::SetKeyForTesting("Shift_L", false));
-    }
-  }
-}
-
 // The texts of the kept painting's text layers.
 std::vector<std::u16string> KeptTexts(const std::filesystem::path& root) {
   plat::SelectBackend(plat::Backend::kHeadless);
@@ -82,7 +63,7 @@ TEST_F(ProgramOnDesktop, LettersTypedBeforeCtrlEnterStayInTheText) {
   PressKey("t", 300);
   ParkPointer(main_window);
   ClickAt(main_window, 500, 450);
-  TypeAtOnce(typed);
+  TypeKeys(typed, 0);
   ASSERT_TRUE(plat::SetKeyForTesting("Control_L", true));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   PressKey("Return");
