@@ -16,14 +16,31 @@
 //                         tools/debian-packages.txt) on the same display at
 //                         the same time, its pointer over its canvas and off
 //                         its window
+//   BM_IdlePanes/pointer:N
+//                         the built program at its first start with the
+//                         panes a painter keeps open while painting: the
+//                         layer pane (its Layers pod) and the tool settings
+//                         (its Settings pod) opened by clicks, a picture
+//                         loaded into the reference pane by a key (a
+//                         stand-in answering the file dialog) and the
+//                         colour picker a first start opens in its corner;
+//                         the pointer resting off its window (N = 0), over
+//                         its canvas (1), the colour picker (2), the layer
+//                         pane (3), the tool settings (4) and the reference
+//                         pane (5). The pods lie where a first start's
+//                         1280 x 1024 window has them, which a screen of
+//                         1600 x 1200 gives it (XVFB_SCREEN=1600x1200x24);
+//                         on a smaller one these skip, saying so.
 //
-// Both programs run beside each other from the first BM_IdleBeside on and
-// are ended when the benchmark ends. wakeups_per_s counts the context
-// switches of every thread of the process (each sleep that ends is one),
-// cpu_s its user and system seconds, core_% the share of one core that makes;
-// ticks are the process's user and system clock ticks as the kernel counts
-// them, x_ticks those of the X server under tools/with_xvfb.sh (-1 when it is
-// not found) over the same ten seconds.
+// Both programs run beside each other from the first BM_IdleBeside on, the
+// program with its panes from the first BM_IdlePanes on (the programs of
+// the other kind ended first), and are ended when the benchmark ends.
+// wakeups_per_s counts the context switches of every thread of the process
+// (each sleep that ends is one), cpu_s its user and system seconds, core_%
+// the share of one core that makes; ticks are the process's user and system
+// clock ticks as the kernel counts them, x_ticks those of the X server under
+// tools/with_xvfb.sh (-1 when it is not found) over the same ten seconds. A
+// program that ended meanwhile is reported, not read as one that sleeps.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -45,6 +62,11 @@
 #include <thread>
 #include <vector>
 
+#include "framework/core/file_types.h"
+#include "framework/core/path.h"
+#include "framework/imaging/image.h"
+#include "framework/imaging/image_format_dispatch.h"
+#include "framework/imaging/pixel_navigator.h"
 #include "framework/ui/app_win.h"
 #include "framework/ui/backdrop.h"
 #include "framework/text_widgets/text_edit_widget.h"
@@ -52,6 +74,7 @@
 #include "platform/backend.h"
 #include "platform/events.h"
 #include "platform/monitors.h"
+#include "platform/native_path.h"
 #include "platform/testing/fake_input.h"
 #include "platform/testing/other_client_windows.h"
 
@@ -218,9 +241,12 @@ class Started {
     std::filesystem::create_directories(home);
     std::vector<std::string> env = env_in;
     env.push_back("HOME=" + home.string());
+    // A search path the caller gives goes before the benchmark's own.
+    const bool own_path =
+        std::any_of(env_in.begin(), env_in.end(), [](const std::string& e) { return e.rfind("PATH=", 0) == 0; });
     for (char** e = environ; *e != nullptr; ++e) {
       const std::string entry = *e;
-      if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("PATH=", 0) == 0) env.push_back(entry);
+      if (entry.rfind("DISPLAY=", 0) == 0 || (!own_path && entry.rfind("PATH=", 0) == 0)) env.push_back(entry);
     }
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
@@ -286,6 +312,66 @@ bool Inside(const plat::WindowRect& r, int32_t x, int32_t y) {
   return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 }
 
+// A point of the window's middle that no window above it covers (the
+// canvas of either program lies there), or one outside the window: off
+// every window when the screen has room, else over another window.
+bool PointFor(const plat::OtherClientWindow& window, bool over, int32_t* x, int32_t* y) {
+  const std::vector<plat::OtherClientWindow> windows = plat::OtherClientWindowsForTesting();
+  const plat::WindowRect& r = window.rect;
+  if (over) {
+    size_t at = 0;
+    while (at < windows.size() && windows[at].id != window.id) ++at;
+    for (int32_t step = 0; step < 64; ++step) {
+      const int32_t px = r.left + (r.right - r.left) * (4 + step % 8) / 16;
+      const int32_t py = r.top + (r.bottom - r.top) * (4 + step / 8) / 16;
+      bool covered = false;
+      for (size_t above = at + 1; above < windows.size(); ++above) covered |= Inside(windows[above].rect, px, py);
+      if (!covered) {
+        *x = px;
+        *y = py;
+        return true;
+      }
+    }
+    return false;
+  }
+  const plat::WindowRect screen = plat::VirtualScreenRect();
+  int32_t fallback_x = -1;
+  int32_t fallback_y = -1;
+  for (int32_t py = screen.top + 2; py < screen.bottom; py += 17) {
+    for (int32_t px = screen.left + 2; px < screen.right; px += 17) {
+      if (Inside(r, px, py)) continue;
+      bool onAny = false;
+      for (const plat::OtherClientWindow& w : windows) onAny |= Inside(w.rect, px, py);
+      if (!onAny) {
+        *x = px;
+        *y = py;
+        return true;
+      }
+      if (fallback_x < 0) {
+        fallback_x = px;
+        fallback_y = py;
+      }
+    }
+  }
+  *x = fallback_x;
+  *y = fallback_y;
+  return fallback_x >= 0;
+}
+
+// The temporary folder of one kind of benchmark's programs, below TMPDIR;
+// empty when none could be made.
+std::filesystem::path MakeRoot() {
+  const char* outer = getenv("TMPDIR");
+  std::string folder = std::string(outer != nullptr && outer[0] == '/' ? outer : "/tmp") + "/tintora-idle-XXXXXX";
+  if (mkdtemp(folder.data()) == nullptr) return {};
+  return folder;
+}
+
+// The program beside this benchmark in the build: <build>/app/tintora.
+std::filesystem::path BuiltProgram() {
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "app" / "tintora";
+}
+
 // The two programs, started once for all the benchmarks of this kind.
 struct Beside {
   std::filesystem::path root;
@@ -295,14 +381,9 @@ struct Beside {
   plat::OtherClientWindow mypaintWindow;
 
   Beside() {
-    const char* outer = getenv("TMPDIR");
-    std::string folder = std::string(outer != nullptr && outer[0] == '/' ? outer : "/tmp") + "/tintora-idle-XXXXXX";
-    if (mkdtemp(folder.data()) == nullptr) return;
-    root = folder;
-    // The program beside this benchmark in the build: <build>/app/tintora.
-    const std::filesystem::path program =
-        std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "app" / "tintora";
-    tintora = std::make_unique<Started>(root / "tintora", program.string(),
+    root = MakeRoot();
+    if (root.empty()) return;
+    tintora = std::make_unique<Started>(root / "tintora", BuiltProgram().string(),
                                         std::vector<std::string>{"XDG_DATA_HOME=" + (root / "tintora/data").string(),
                                                                  "TMPDIR=" + root.string()});
     tintoraWindow = tintora->MainWindow(std::chrono::seconds(60));
@@ -329,53 +410,219 @@ struct Beside {
     std::error_code ignored;
     if (!root.empty()) std::filesystem::remove_all(root, ignored);
   }
+};
 
-  // A point of the window's middle that no window above it covers (the
-  // canvas of either program lies there), or one outside the window: off
-  // every window when the screen has room, else over the other program.
-  bool PointFor(const plat::OtherClientWindow& window, bool over, int32_t* x, int32_t* y) const {
-    const std::vector<plat::OtherClientWindow> windows = plat::OtherClientWindowsForTesting();
-    const plat::WindowRect& r = window.rect;
-    if (over) {
-      size_t at = 0;
-      while (at < windows.size() && windows[at].id != window.id) ++at;
-      for (int32_t step = 0; step < 64; ++step) {
-        const int32_t px = r.left + (r.right - r.left) * (4 + step % 8) / 16;
-        const int32_t py = r.top + (r.bottom - r.top) * (4 + step / 8) / 16;
-        bool covered = false;
-        for (size_t above = at + 1; above < windows.size(); ++above) covered |= Inside(windows[above].rect, px, py);
-        if (!covered) {
-          *x = px;
-          *y = py;
-          return true;
-        }
-      }
-      return false;
+// ---- the built program with the panes a painter keeps open ----
+
+// The reference picture's colour and size.
+constexpr uint32_t kReferenceGreen = 0xFF20B040u;
+constexpr int32_t kReferenceWidth = 240;
+constexpr int32_t kReferenceHeight = 160;
+
+// Where a first start's main window (1280 x 1024) shows the Layers pod, the
+// Settings pod, a point of its canvas clear of the pods and of the panes
+// the two open, and the colour picker it opens in its corner.
+constexpr int32_t kLayersPodX = 1240;
+constexpr int32_t kLayersPodY = 770;
+constexpr int32_t kSettingsPodX = 38;
+constexpr int32_t kSettingsPodY = 694;
+constexpr int32_t kCanvasX = 640;
+constexpr int32_t kCanvasY = 300;
+constexpr int32_t kColourPickerX = 1100;
+constexpr int32_t kColourPickerY = 950;
+
+void Pause(int32_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+// A click of the left button at the screen point, with time for the program
+// to answer it.
+bool ClickAtPoint(int32_t x, int32_t y) {
+  if (!plat::MovePointerForTesting(x, y)) return false;
+  Pause(60);
+  if (!plat::SetButtonForTesting(1, true)) return false;
+  Pause(40);
+  if (!plat::SetButtonForTesting(1, false)) return false;
+  Pause(250);
+  return true;
+}
+
+// The first window of the process that none of the known ones is and that
+// is a pane's size (not a tool tip's or a menu's), once two looks at it
+// 150 ms apart agree; id 0 when none came within the time.
+plat::OtherClientWindow NewPane(pid_t pid, const std::vector<unsigned long>& known, std::chrono::seconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  plat::OtherClientWindow pane;
+  while (pane.id == 0 && std::chrono::steady_clock::now() < end) {
+    for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting()) {
+      if (plat::OtherClientWindowPidForTesting(w.id) != pid) continue;
+      if (std::find(known.begin(), known.end(), w.id) != known.end()) continue;
+      if (w.rect.right - w.rect.left >= 150 && w.rect.bottom - w.rect.top >= 150) pane = w;
     }
-    const plat::WindowRect screen = plat::VirtualScreenRect();
-    int32_t fallback_x = -1;
-    int32_t fallback_y = -1;
-    for (int32_t py = screen.top + 2; py < screen.bottom; py += 17) {
-      for (int32_t px = screen.left + 2; px < screen.right; px += 17) {
-        if (Inside(r, px, py)) continue;
-        bool onAny = false;
-        for (const plat::OtherClientWindow& w : windows) onAny |= Inside(w.rect, px, py);
-        if (!onAny) {
-          *x = px;
-          *y = py;
-          return true;
-        }
-        if (fallback_x < 0) {
-          fallback_x = px;
-          fallback_y = py;
-        }
-      }
+    if (pane.id == 0) Pause(50);
+  }
+  if (pane.id == 0) return pane;
+  const int32_t width = pane.rect.right - pane.rect.left;
+  const int32_t height = pane.rect.bottom - pane.rect.top;
+  std::vector<uint32_t> last;
+  while (std::chrono::steady_clock::now() < end) {
+    std::vector<uint32_t> now = plat::ReadBackOtherClientWindowForTesting(pane.id, width, height);
+    const bool drawn = !now.empty() && std::any_of(now.begin(), now.end(), [&](uint32_t p) { return p != now[0]; });
+    if (drawn && now == last) break;
+    last = std::move(now);
+    Pause(150);
+  }
+  return pane;
+}
+
+// A picture of one colour as a PNG file, written with the program's own writer.
+bool WritePlainPicture(const std::filesystem::path& path, int32_t width, int32_t height, uint32_t colour) {
+  if (BuildCodecTypeLists() != kResultSuccess) return false;
+  CImage picture(width, height);
+  CImNav(&picture).Fill(colour);
+  std::u16string name(path.string().size() + 1, u'\0');
+  const int32_t length =
+      plat::FromNativePath(path.c_str(), -1, name.data(), static_cast<int32_t>(name.size()));
+  name.resize(std::char_traits<char16_t>::length(name.c_str()));
+  vCFRef ref{vCString(name.c_str())};
+  const bool saved = length > 0 && SaveImageToFile(&ref, &picture, vCString(u"PNG"), nullptr) == kResultSuccess;
+  ClearCodecTypeLists();
+  return saved;
+}
+
+// The program at a first start with the layer pane (its Layers pod) and the
+// tool settings (its Settings pod) opened by clicks, and a picture loaded
+// into the reference pane by its key, the file dialog answered by a
+// stand-in; the colour picker a first start opens stays in its corner.
+// Started once for all the benchmarks of this kind; failure says what did
+// not come.
+struct WithPanes {
+  std::filesystem::path root;
+  std::unique_ptr<Started> tintora;
+  plat::OtherClientWindow main;
+  plat::OtherClientWindow layers;
+  plat::OtherClientWindow settings;
+  plat::OtherClientWindow reference;
+  std::string failure;
+
+  WithPanes() {
+    root = MakeRoot();
+    if (root.empty()) {
+      failure = "no temporary folder";
+      return;
     }
-    *x = fallback_x;
-    *y = fallback_y;
-    return fallback_x >= 0;
+    const std::filesystem::path home = root / "tintora";
+    const std::filesystem::path data = home / "data";
+    const std::filesystem::path bin = root / "bin";
+    const std::filesystem::path picture = root / "reference.png";
+    std::filesystem::create_directories(data / "Vantrel Design" / "Tintora");
+    std::filesystem::create_directories(bin);
+    if (!WritePlainPicture(picture, kReferenceWidth, kReferenceHeight, kReferenceGreen)) {
+      failure = "the reference picture could not be written";
+      return;
+    }
+    // The file dialog's stand-in answers with the picture.
+    {
+      std::ofstream stand_in(bin / "zenity");
+      stand_in << "#!/bin/sh\ncase \" $* \" in *\" --file-selection \"*) echo '" << picture.string()
+               << "' ;; esac\nexit 0\n";
+    }
+    std::filesystem::permissions(bin / "zenity", std::filesystem::perms::owner_all);
+    // The user's shortcut file (UTF-16, little-endian) gives the reference
+    // picture's loading a key.
+    {
+      const std::u16string line = u"Load Reference Image:\tKey=G, Ctrl=Off, Shift=Off, Alt=Off, \r\n";
+      std::ofstream shortcuts(data / "Vantrel Design" / "Tintora" / "currentshortcuts.sck", std::ios::binary);
+      for (const char16_t c : line) shortcuts << static_cast<char>(c & 0xFF) << static_cast<char>(c >> 8);
+    }
+    const char* path = getenv("PATH");
+    tintora = std::make_unique<Started>(
+        home, BuiltProgram().string(),
+        std::vector<std::string>{"XDG_DATA_HOME=" + data.string(), "TMPDIR=" + root.string(),
+                                 "PATH=" + bin.string() + (path != nullptr ? ":" + std::string(path) : "")});
+    main = tintora->MainWindow(std::chrono::seconds(60));
+    if (main.id == 0) {
+      failure = "its window did not come up";
+      return;
+    }
+    if (main.rect.right - main.rect.left != 1280 || main.rect.bottom - main.rect.top != 1024) {
+      failure = "its window is not a first start's 1280 x 1024 (XVFB_SCREEN=1600x1200x24)";
+      return;
+    }
+    std::vector<unsigned long> known;
+    for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting()) known.push_back(w.id);
+    int32_t off_x = 0;
+    int32_t off_y = 0;
+    if (!PointFor(main, false, &off_x, &off_y)) off_x = off_y = 0;
+    if (!ClickAtPoint(main.rect.left + kLayersPodX, main.rect.top + kLayersPodY)) {
+      failure = "no input on the display";
+      return;
+    }
+    (void)plat::MovePointerForTesting(off_x, off_y);
+    layers = NewPane(tintora->Pid(), known, std::chrono::seconds(30));
+    if (layers.id == 0) {
+      failure = "the Layers pod did not open the layer pane";
+      return;
+    }
+    known.push_back(layers.id);
+    (void)ClickAtPoint(main.rect.left + kSettingsPodX, main.rect.top + kSettingsPodY);
+    (void)plat::MovePointerForTesting(off_x, off_y);
+    settings = NewPane(tintora->Pid(), known, std::chrono::seconds(30));
+    if (settings.id == 0) {
+      failure = "the Settings pod did not open the tool settings";
+      return;
+    }
+    known.push_back(settings.id);
+    // The key goes to the window under the pointer.
+    (void)plat::MovePointerForTesting(main.rect.left + kCanvasX, main.rect.top + kCanvasY);
+    Pause(150);
+    (void)plat::SetKeyForTesting("g", true);
+    (void)plat::SetKeyForTesting("g", false);
+    Pause(300);
+    (void)plat::MovePointerForTesting(off_x, off_y);
+    reference = NewPane(tintora->Pid(), known, std::chrono::seconds(40));
+    if (reference.id == 0) failure = "the reference picture did not show in its pane";
+  }
+  ~WithPanes() {
+    tintora.reset();
+    std::error_code ignored;
+    if (!root.empty()) std::filesystem::remove_all(root, ignored);
   }
 };
+
+// Each kind of benchmark ends the other's programs before it starts its
+// own, so that neither's windows and drawing stand in the other's figures.
+std::unique_ptr<Beside> g_beside;
+std::unique_ptr<WithPanes> g_with_panes;
+
+// The pointer resting at the point: after the settling, the process's and
+// the X server's figures over the measured seconds.
+void MeasureResting(benchmark::State& state, pid_t program, int32_t x, int32_t y) {
+  if (!plat::MovePointerForTesting(x, y)) {
+    state.SkipWithError("no place for the pointer");
+    return;
+  }
+  const pid_t server = XServerBeside();
+  for (auto _ : state) {
+    std::this_thread::sleep_for(kSettle);
+    const int64_t ticks = ProcessTicks(program);
+    const int64_t switches = ProcessSwitches(program);
+    const int64_t server_ticks = server > 0 ? ProcessTicks(server) : -1;
+    std::this_thread::sleep_for(kMeasured);
+    const int64_t ticks_after = ProcessTicks(program);
+    // A program that ended would read as one that sleeps.
+    if (ticks < 0 || ticks_after < 0) {
+      state.SkipWithError("the program ended");
+      return;
+    }
+    const double seconds = std::chrono::duration<double>(kMeasured).count();
+    const double spent = static_cast<double>(ticks_after - ticks);
+    const double per_second = static_cast<double>(sysconf(_SC_CLK_TCK));
+    state.counters["ticks"] = spent;
+    state.counters["cpu_s"] = spent / per_second;
+    state.counters["core_%"] = 100.0 * spent / per_second / seconds;
+    state.counters["wakeups_per_s"] = static_cast<double>(ProcessSwitches(program) - switches) / seconds;
+    state.counters["x_ticks"] = server > 0 ? static_cast<double>(ProcessTicks(server) - server_ticks) : -1.0;
+  }
+}
 
 void BM_IdleBeside(benchmark::State& state) {
   static const bool started = plat::StartRealBackend();
@@ -383,7 +630,9 @@ void BM_IdleBeside(benchmark::State& state) {
     state.SkipWithError("no X display");
     return;
   }
-  static Beside beside;
+  g_with_panes.reset();
+  if (!g_beside) g_beside = std::make_unique<Beside>();
+  const Beside& beside = *g_beside;
   const bool mypaint = state.range(0) != 0;
   const bool over = state.range(1) != 0;
   const Started* program = mypaint ? beside.mypaint.get() : beside.tintora.get();
@@ -398,24 +647,11 @@ void BM_IdleBeside(benchmark::State& state) {
   }
   int32_t x = 0;
   int32_t y = 0;
-  if (!beside.PointFor(window, over, &x, &y) || !plat::MovePointerForTesting(x, y)) {
+  if (!PointFor(window, over, &x, &y)) {
     state.SkipWithError("no place for the pointer");
     return;
   }
-  const pid_t server = XServerBeside();
-  for (auto _ : state) {
-    std::this_thread::sleep_for(kSettle);
-    const int64_t ticks = ProcessTicks(program->Pid());
-    const int64_t switches = ProcessSwitches(program->Pid());
-    const int64_t server_ticks = server > 0 ? ProcessTicks(server) : -1;
-    std::this_thread::sleep_for(kMeasured);
-    const double seconds = std::chrono::duration<double>(kMeasured).count();
-    const double spent = static_cast<double>(ProcessTicks(program->Pid()) - ticks);
-    state.counters["ticks"] = spent;
-    state.counters["core_%"] = 100.0 * spent / static_cast<double>(sysconf(_SC_CLK_TCK)) / seconds;
-    state.counters["wakeups_per_s"] = static_cast<double>(ProcessSwitches(program->Pid()) - switches) / seconds;
-    state.counters["x_ticks"] = server > 0 ? static_cast<double>(ProcessTicks(server) - server_ticks) : -1.0;
-  }
+  MeasureResting(state, program->Pid(), x, y);
 }
 BENCHMARK(BM_IdleBeside)
     ->ArgNames({"mypaint", "canvas"})
@@ -423,6 +659,70 @@ BENCHMARK(BM_IdleBeside)
     ->Args({0, 0})
     ->Args({1, 1})
     ->Args({1, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+// Where BM_IdlePanes rests the pointer.
+enum PanesPointer : int64_t {
+  kOffWindow = 0,
+  kOverCanvas = 1,
+  kOverColourPicker = 2,
+  kOverLayerPane = 3,
+  kOverToolSettings = 4,
+  kOverReferencePane = 5,
+};
+
+void BM_IdlePanes(benchmark::State& state) {
+  static const bool started = plat::StartRealBackend();
+  if (!started) {
+    state.SkipWithError("no X display");
+    return;
+  }
+  g_beside.reset();
+  if (!g_with_panes) g_with_panes = std::make_unique<WithPanes>();
+  const WithPanes& panes = *g_with_panes;
+  if (panes.tintora == nullptr || panes.tintora->Pid() <= 0) {
+    state.SkipWithError(panes.failure.empty() ? "the program is not built" : panes.failure.c_str());
+    return;
+  }
+  if (!panes.failure.empty() || !panes.tintora->Running()) {
+    state.SkipWithError(panes.failure.empty() ? "the program ended" : panes.failure.c_str());
+    return;
+  }
+  int32_t x = 0;
+  int32_t y = 0;
+  bool placed = true;
+  switch (state.range(0)) {
+    case kOffWindow:
+      placed = PointFor(panes.main, false, &x, &y);
+      break;
+    case kOverCanvas:
+      placed = PointFor(panes.main, true, &x, &y);
+      break;
+    case kOverColourPicker:
+      x = panes.main.rect.left + kColourPickerX;
+      y = panes.main.rect.top + kColourPickerY;
+      break;
+    case kOverLayerPane:
+      placed = PointFor(panes.layers, true, &x, &y);
+      break;
+    case kOverToolSettings:
+      placed = PointFor(panes.settings, true, &x, &y);
+      break;
+    default:
+      placed = PointFor(panes.reference, true, &x, &y);
+      break;
+  }
+  if (!placed) {
+    state.SkipWithError("no place for the pointer");
+    return;
+  }
+  MeasureResting(state, panes.tintora->Pid(), x, y);
+}
+BENCHMARK(BM_IdlePanes)
+    ->ArgName("pointer")
+    ->DenseRange(kOffWindow, kOverReferencePane)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
