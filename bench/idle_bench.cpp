@@ -19,18 +19,20 @@
 //   BM_IdlePanes/pointer:N
 //                         the built program at its first start with the
 //                         panes a painter keeps open while painting: the
-//                         layer pane (its Layers pod) and the tool settings
-//                         (its Settings pod) opened by clicks, a picture
-//                         loaded into the reference pane by a key (a
-//                         stand-in answering the file dialog) and the
-//                         colour picker a first start opens in its corner;
-//                         the pointer resting off its window (N = 0), over
-//                         its canvas (1), the colour picker (2), the layer
-//                         pane (3), the tool settings (4) and the reference
-//                         pane (5). The pods lie where a first start's
-//                         1280 x 1024 window has them, which a screen of
-//                         1600 x 1200 gives it (XVFB_SCREEN=1600x1200x24);
-//                         on a smaller one these skip, saying so.
+//                         sticker library's "Shapes" sheet floated from the
+//                         Stickers pod, the layer pane (its Layers pod) and
+//                         the tool settings (its Settings pod) opened by
+//                         clicks, a picture loaded into the reference pane
+//                         by a key (a stand-in answering the file dialog)
+//                         and the colour picker a first start opens in its
+//                         corner; the pointer resting off its window
+//                         (N = 0), over its canvas (1), the colour picker
+//                         (2), the layer pane (3), the tool settings (4),
+//                         the reference pane (5) and the sheet (6). The pods
+//                         lie where a first start's 1280 x 1024 window has
+//                         them, which a screen of 1600 x 1200 gives it
+//                         (XVFB_SCREEN=1600x1200x24); on a smaller one
+//                         these skip, saying so.
 //
 // Both programs run beside each other from the first BM_IdleBeside on, the
 // program with its panes from the first BM_IdlePanes on (the programs of
@@ -420,12 +422,13 @@ constexpr int32_t kReferenceWidth = 240;
 constexpr int32_t kReferenceHeight = 160;
 
 // Where a first start's main window (1280 x 1024) shows the Layers pod, the
-// Settings pod, a point of its canvas clear of the pods and of the panes
+// Settings pod, the column of the Stickers pod, a point of its canvas clear of the pods and of the panes
 // the two open, and the colour picker it opens in its corner.
 constexpr int32_t kLayersPodX = 1240;
 constexpr int32_t kLayersPodY = 770;
 constexpr int32_t kSettingsPodX = 38;
 constexpr int32_t kSettingsPodY = 694;
+constexpr int32_t kStickersPodX = 38;
 constexpr int32_t kCanvasX = 640;
 constexpr int32_t kCanvasY = 300;
 constexpr int32_t kColourPickerX = 1100;
@@ -473,6 +476,97 @@ plat::OtherClientWindow NewPane(pid_t pid, const std::vector<unsigned long>& kno
   return pane;
 }
 
+// What the window shows, rows of its width.
+std::vector<uint32_t> PixelsOf(const plat::OtherClientWindow& w) {
+  return plat::ReadBackOtherClientWindowForTesting(w.id, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top);
+}
+
+// The middle of the Stickers pod, the third of the main window's left group
+// from the bottom (above the Stencils and the Settings pods), found by the
+// pods' dark fill: rows mostly dark across the pods' column but not beside
+// it (the wider tool picker below is dark there too); y -1 when it is not
+// found.
+int32_t StickersPodY(const std::vector<uint32_t>& pixels, int32_t width) {
+  const auto dark = [](uint32_t p) {
+    return ((p >> 16) & 0xFFu) < 0x60u && ((p >> 8) & 0xFFu) < 0x60u && (p & 0xFFu) < 0x60u;
+  };
+  const auto at = [&](int32_t x, int32_t y) { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + x]; };
+  const auto pod_row = [&](int32_t y) {
+    int32_t n = 0;
+    for (int32_t x = 12; x < 64; ++x) n += dark(at(x, y)) ? 1 : 0;
+    return n > 26 && !dark(at(100, y)) && !dark(at(140, y));
+  };
+  int32_t pods = 0;
+  for (int32_t y = 1000; y > 200;) {
+    while (y > 200 && !pod_row(y)) --y;
+    const int32_t bottom = y;
+    int32_t gap = 0;
+    while (y > 200 && gap <= 6) {
+      gap = pod_row(y) ? 0 : gap + 1;
+      --y;
+    }
+    if (bottom - (y + gap) > 30 && ++pods == 3) return (y + gap + bottom) / 2;
+  }
+  return -1;
+}
+
+// The sticker library's last category ("Basics", its rows white bands
+// down the category column) picked, and the middle of the one sheet's cell
+// (white) its grid then shows, in the library's window; x -1 when either
+// is not found.
+void ShapesSheetCell(const plat::OtherClientWindow& library, int32_t* x, int32_t* y) {
+  *x = -1;
+  const int32_t width = library.rect.right - library.rect.left;
+  const int32_t height = library.rect.bottom - library.rect.top;
+  const auto white = [](uint32_t p) { return (p & 0xFFFFFFu) == 0xFFFFFFu; };
+  std::vector<uint32_t> pixels = PixelsOf(library);
+  if (pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) return;
+  int32_t band_top = -1;
+  int32_t band_bottom = -1;
+  int32_t bands = 0;
+  for (int32_t y_at = 40; y_at < height - 60; ++y_at) {
+    if (!white(pixels[static_cast<size_t>(y_at) * static_cast<size_t>(width) + 150])) continue;
+    if (band_bottom != y_at - 1) {
+      band_top = y_at;
+      ++bands;
+    }
+    band_bottom = y_at;
+  }
+  if (bands < 2) return;
+  if (!ClickAtPoint(library.rect.left + 100, library.rect.top + (band_top + band_bottom) / 2)) return;
+  Pause(500);
+  pixels = PixelsOf(library);
+  if (pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) return;
+  int32_t left = width;
+  int32_t top = height;
+  int32_t right = -1;
+  int32_t bottom = -1;
+  for (int32_t y_at = 85; y_at < height - 40; ++y_at) {
+    for (int32_t x_at = 190; x_at < width - 40; ++x_at) {
+      if (!white(pixels[static_cast<size_t>(y_at) * static_cast<size_t>(width) + x_at])) continue;
+      left = std::min(left, x_at);
+      right = std::max(right, x_at);
+      top = std::min(top, y_at);
+      bottom = std::max(bottom, y_at);
+    }
+  }
+  if (right - left <= 60 || bottom - top <= 60) return;
+  *x = (left + right) / 2;
+  *y = (top + bottom) / 2;
+}
+
+// Waits up to 10 s for the window to go; true once it has.
+bool WaitForWindowGone(unsigned long id) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < end) {
+    const std::vector<plat::OtherClientWindow> windows = plat::OtherClientWindowsForTesting();
+    if (std::none_of(windows.begin(), windows.end(), [&](const plat::OtherClientWindow& w) { return w.id == id; }))
+      return true;
+    Pause(50);
+  }
+  return false;
+}
+
 // A picture of one colour as a PNG file, written with the program's own writer.
 bool WritePlainPicture(const std::filesystem::path& path, int32_t width, int32_t height, uint32_t colour) {
   if (BuildCodecTypeLists() != kResultSuccess) return false;
@@ -488,7 +582,8 @@ bool WritePlainPicture(const std::filesystem::path& path, int32_t width, int32_t
   return saved;
 }
 
-// The program at a first start with the layer pane (its Layers pod) and the
+// The program at a first start with the "Shapes" sticker sheet floated
+// from the Stickers pod's library, the layer pane (its Layers pod) and the
 // tool settings (its Settings pod) opened by clicks, and a picture loaded
 // into the reference pane by its key, the file dialog answered by a
 // stand-in; the colour picker a first start opens stays in its corner.
@@ -501,6 +596,7 @@ struct WithPanes {
   plat::OtherClientWindow layers;
   plat::OtherClientWindow settings;
   plat::OtherClientWindow reference;
+  plat::OtherClientWindow sheet;
   std::string failure;
 
   WithPanes() {
@@ -552,10 +648,43 @@ struct WithPanes {
     int32_t off_x = 0;
     int32_t off_y = 0;
     if (!PointFor(main, false, &off_x, &off_y)) off_x = off_y = 0;
-    if (!ClickAtPoint(main.rect.left + kLayersPodX, main.rect.top + kLayersPodY)) {
+    // The Stickers pod opens the sticker library, whose "Basics" category
+    // (a first start's) floats its "Shapes" sheet in a pane of its own; the
+    // library is closed by its close button then.
+    const int32_t pod_y = StickersPodY(PixelsOf(main), main.rect.right - main.rect.left);
+    if (pod_y < 0) {
+      failure = "the Stickers pod was not found";
+      return;
+    }
+    if (!ClickAtPoint(main.rect.left + kStickersPodX, main.rect.top + pod_y)) {
       failure = "no input on the display";
       return;
     }
+    (void)plat::MovePointerForTesting(off_x, off_y);
+    const plat::OtherClientWindow library = NewPane(tintora->Pid(), known, std::chrono::seconds(30));
+    int32_t cell_x = -1;
+    int32_t cell_y = -1;
+    if (library.id != 0) ShapesSheetCell(library, &cell_x, &cell_y);
+    if (cell_x < 0) {
+      failure = "the Stickers pod's library did not show the Shapes sheet";
+      return;
+    }
+    known.push_back(library.id);
+    (void)ClickAtPoint(library.rect.left + cell_x, library.rect.top + cell_y);
+    (void)plat::MovePointerForTesting(off_x, off_y);
+    sheet = NewPane(tintora->Pid(), known, std::chrono::seconds(30));
+    if (sheet.id == 0) {
+      failure = "the Shapes sheet did not float";
+      return;
+    }
+    known.push_back(sheet.id);
+    (void)ClickAtPoint(library.rect.right - 32, library.rect.top + 35);
+    (void)plat::MovePointerForTesting(off_x, off_y);
+    if (!WaitForWindowGone(library.id)) {
+      failure = "the sticker library did not close";
+      return;
+    }
+    (void)ClickAtPoint(main.rect.left + kLayersPodX, main.rect.top + kLayersPodY);
     (void)plat::MovePointerForTesting(off_x, off_y);
     layers = NewPane(tintora->Pid(), known, std::chrono::seconds(30));
     if (layers.id == 0) {
@@ -671,6 +800,7 @@ enum PanesPointer : int64_t {
   kOverLayerPane = 3,
   kOverToolSettings = 4,
   kOverReferencePane = 5,
+  kOverStickerSheet = 6,
 };
 
 void BM_IdlePanes(benchmark::State& state) {
@@ -710,8 +840,11 @@ void BM_IdlePanes(benchmark::State& state) {
     case kOverToolSettings:
       placed = PointFor(panes.settings, true, &x, &y);
       break;
-    default:
+    case kOverReferencePane:
       placed = PointFor(panes.reference, true, &x, &y);
+      break;
+    default:
+      placed = PointFor(panes.sheet, true, &x, &y);
       break;
   }
   if (!placed) {
@@ -722,7 +855,7 @@ void BM_IdlePanes(benchmark::State& state) {
 }
 BENCHMARK(BM_IdlePanes)
     ->ArgName("pointer")
-    ->DenseRange(kOffWindow, kOverReferencePane)
+    ->DenseRange(kOffWindow, kOverStickerSheet)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
