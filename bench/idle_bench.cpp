@@ -656,12 +656,16 @@ struct WithPanes {
       failure = "the Stickers pod was not found";
       return;
     }
-    if (!ClickAtPoint(main.rect.left + kStickersPodX, main.rect.top + pod_y)) {
-      failure = "no input on the display";
-      return;
-    }
-    (void)plat::MovePointerForTesting(off_x, off_y);
-    const plat::OtherClientWindow library = NewPane(tintora->Pid(), known, std::chrono::seconds(30));
+    // A click that opens a pane, the pointer then moved off the window (no
+    // tool tip comes); the pane is known from then on.
+    const auto open_by_click = [&](int32_t x, int32_t y) {
+      (void)ClickAtPoint(x, y);
+      (void)plat::MovePointerForTesting(off_x, off_y);
+      const plat::OtherClientWindow pane = NewPane(tintora->Pid(), known, std::chrono::seconds(30));
+      if (pane.id != 0) known.push_back(pane.id);
+      return pane;
+    };
+    const plat::OtherClientWindow library = open_by_click(main.rect.left + kStickersPodX, main.rect.top + pod_y);
     int32_t cell_x = -1;
     int32_t cell_y = -1;
     if (library.id != 0) ShapesSheetCell(library, &cell_x, &cell_y);
@@ -669,37 +673,27 @@ struct WithPanes {
       failure = "the Stickers pod's library did not show the Shapes sheet";
       return;
     }
-    known.push_back(library.id);
-    (void)ClickAtPoint(library.rect.left + cell_x, library.rect.top + cell_y);
-    (void)plat::MovePointerForTesting(off_x, off_y);
-    sheet = NewPane(tintora->Pid(), known, std::chrono::seconds(30));
+    sheet = open_by_click(library.rect.left + cell_x, library.rect.top + cell_y);
     if (sheet.id == 0) {
       failure = "the Shapes sheet did not float";
       return;
     }
-    known.push_back(sheet.id);
     (void)ClickAtPoint(library.rect.right - 32, library.rect.top + 35);
     (void)plat::MovePointerForTesting(off_x, off_y);
     if (!WaitForWindowGone(library.id)) {
       failure = "the sticker library did not close";
       return;
     }
-    (void)ClickAtPoint(main.rect.left + kLayersPodX, main.rect.top + kLayersPodY);
-    (void)plat::MovePointerForTesting(off_x, off_y);
-    layers = NewPane(tintora->Pid(), known, std::chrono::seconds(30));
+    layers = open_by_click(main.rect.left + kLayersPodX, main.rect.top + kLayersPodY);
     if (layers.id == 0) {
       failure = "the Layers pod did not open the layer pane";
       return;
     }
-    known.push_back(layers.id);
-    (void)ClickAtPoint(main.rect.left + kSettingsPodX, main.rect.top + kSettingsPodY);
-    (void)plat::MovePointerForTesting(off_x, off_y);
-    settings = NewPane(tintora->Pid(), known, std::chrono::seconds(30));
+    settings = open_by_click(main.rect.left + kSettingsPodX, main.rect.top + kSettingsPodY);
     if (settings.id == 0) {
       failure = "the Settings pod did not open the tool settings";
       return;
     }
-    known.push_back(settings.id);
     // The key goes to the window under the pointer.
     (void)plat::MovePointerForTesting(main.rect.left + kCanvasX, main.rect.top + kCanvasY);
     Pause(150);
