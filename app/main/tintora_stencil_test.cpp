@@ -5,7 +5,8 @@
 // across it paints on either side and leaves the paper it covers as it was.
 // Dragged with the right button it moves; dragged round its pin with Alt
 // and Shift held it turns in whole 15-degree steps; the move tool's press
-// opens the transform pane and its drag carries the stencil.
+// opens the transform pane and its drag carries the stencil. Added to the
+// toolbox from its own menu, its cell there shows it turned as it turns.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -89,24 +90,38 @@ void DragThrough(const plat::OtherClientWindow& main_window, uint32_t button, co
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
 }
 
-TEST_F(ProgramOnDesktop, AStencilLoadedFromAPictureKeepsAStrokeOffWhatItCovers) {
-  tintora_test::TempFolder folder("stencil");
-  WriteSquarePicture(folder.root() / "square.png");
-  StartedProgram program(folder.root(), true);
-  WritePictureDialogStandIn(folder.root(), folder.root() / "square.png");
-  ASSERT_TRUE(program.Started());
-  const plat::OtherClientWindow main_window = WaitForMainWindow(program);
-  ASSERT_NE(main_window.id, 0u) << program.Output() << program.Errors();
+// Alt and Shift held, a left drag round the pin (the stencil's middle), 80
+// pixels out, from 0 to `degrees` clockwise on the screen: the stencil turns
+// in whole 15-degree steps. The pointer is parked after.
+void TurnRoundPin(const plat::OtherClientWindow& main_window, Point pin, int32_t degrees) {
+  std::vector<Point> arc;
+  for (int32_t d = 0; d <= degrees; d += 2) {
+    const double a = d * 3.141592653589793 / 180.0;
+    arc.push_back(Point{pin.x + static_cast<int32_t>(std::lround(80.0 * std::cos(a))),
+                        pin.y + static_cast<int32_t>(std::lround(80.0 * std::sin(a)))});
+  }
+  ASSERT_TRUE(plat::SetKeyForTesting("Alt_L", true));
+  ASSERT_TRUE(plat::SetKeyForTesting("Shift_L", true));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  DragThrough(main_window, 1, arc);
+  ASSERT_TRUE(plat::SetKeyForTesting("Shift_L", false));
+  ASSERT_TRUE(plat::SetKeyForTesting("Alt_L", false));
+  ParkPointer(main_window);
+}
+
+// The middle of the canvas.
+constexpr int32_t kMiddleX = 640;
+constexpr int32_t kMiddleY = 400;
+
+// On a blank canvas, a long press opens the Stencils pod's menu; its first
+// entry loads a stencil (the stand-in in the folder answers the file
+// dialog), which lands where the pointer then is: at `at`.
+void LoadSquareStencil(const plat::OtherClientWindow& main_window, const std::filesystem::path& root, Point at) {
   const std::vector<uint32_t> blank = BlankCanvasPixels(main_window);
   ASSERT_TRUE(ShowsBlankPaper(blank));
   const Point pod = LeftPodMiddle(blank, 1);
   ASSERT_GT(pod.y, 0) << "the Stencils pod above the tool picker";
   EXPECT_NEAR(pod.y, 630, 40) << "where a first start's window shows it";
-
-  // A long press opens the pod's menu; its first entry loads a stencil,
-  // which lands where the pointer then is: the middle of the canvas.
-  constexpr int32_t kMiddleX = 640;
-  constexpr int32_t kMiddleY = 400;
   ASSERT_TRUE(plat::MovePointerForTesting(main_window.rect.left + pod.x, main_window.rect.top + pod.y));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   ASSERT_TRUE(plat::SetButtonForTesting(1, true));
@@ -120,11 +135,23 @@ TEST_F(ProgramOnDesktop, AStencilLoadedFromAPictureKeepsAStrokeOffWhatItCovers) 
   ASSERT_TRUE(plat::MovePointerForTesting(menu.rect.left + 50, menu.rect.top + 13));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   ASSERT_TRUE(plat::ClickForTesting(1));
-  // While the dialog is open the painter moves to the middle of the canvas.
+  // While the dialog is open the painter moves to where the stencil goes.
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  ASSERT_TRUE(plat::MovePointerForTesting(main_window.rect.left + kMiddleX, main_window.rect.top + kMiddleY));
+  ASSERT_TRUE(plat::MovePointerForTesting(main_window.rect.left + at.x, main_window.rect.top + at.y));
   ASSERT_TRUE(WaitForOtherWindows(main_window, 0)) << "the choice closes the menu";
-  ASSERT_TRUE(WaitForFile(folder.root() / "dialogs.txt", std::chrono::seconds(20))) << "the file dialog was asked";
+  ASSERT_TRUE(WaitForFile(root / "dialogs.txt", std::chrono::seconds(20))) << "the file dialog was asked";
+}
+
+TEST_F(ProgramOnDesktop, AStencilLoadedFromAPictureKeepsAStrokeOffWhatItCovers) {
+  tintora_test::TempFolder folder("stencil");
+  WriteSquarePicture(folder.root() / "square.png");
+  StartedProgram program(folder.root(), true);
+  WritePictureDialogStandIn(folder.root(), folder.root() / "square.png");
+  ASSERT_TRUE(program.Started());
+  const plat::OtherClientWindow main_window = WaitForMainWindow(program);
+  ASSERT_NE(main_window.id, 0u) << program.Output() << program.Errors();
+  LoadSquareStencil(main_window, folder.root(), Point{kMiddleX, kMiddleY});
+  ASSERT_FALSE(HasFatalFailure());
 
   // The stencil shows, tinted red, around the middle (its pin there); the
   // pin fades out within four seconds of its landing. The stroke's row runs
@@ -179,19 +206,8 @@ TEST_F(ProgramOnDesktop, AStencilLoadedFromAPictureKeepsAStrokeOffWhatItCovers) 
   // Alt and Shift held, a left drag round the pin (the stencil's middle)
   // from 0 to 20 degrees turns it by 15: its top edge climbs 15 degrees.
   const Point pin{kMovedX, kMiddleY};
-  std::vector<Point> arc;
-  for (int32_t degrees = 0; degrees <= 20; degrees += 2) {
-    const double a = degrees * 3.141592653589793 / 180.0;
-    arc.push_back(Point{pin.x + static_cast<int32_t>(std::lround(80.0 * std::cos(a))),
-                        pin.y + static_cast<int32_t>(std::lround(80.0 * std::sin(a)))});
-  }
-  ASSERT_TRUE(plat::SetKeyForTesting("Alt_L", true));
-  ASSERT_TRUE(plat::SetKeyForTesting("Shift_L", true));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  DragThrough(main_window, 1, arc);
-  ASSERT_TRUE(plat::SetKeyForTesting("Shift_L", false));
-  ASSERT_TRUE(plat::SetKeyForTesting("Alt_L", false));
-  ParkPointer(main_window);
+  TurnRoundPin(main_window, pin, 20);
+  ASSERT_FALSE(HasFatalFailure());
   const auto climbs = [&](const std::vector<uint32_t>& shown) {
     return RedTop(shown, pin.x + 40, pin.y) - RedTop(shown, pin.x - 40, pin.y) > 10;
   };
@@ -237,6 +253,84 @@ TEST_F(ProgramOnDesktop, AStencilLoadedFromAPictureKeepsAStrokeOffWhatItCovers) 
   ASSERT_TRUE(program.Signal(SIGTERM));
   EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
   EXPECT_EQ(program.Errors(), "");
+}
+
+// The pixels two looks of a window differ in.
+int32_t LooksDiffer(const WindowLook& a, const WindowLook& b) {
+  if (a.pixels.size() != b.pixels.size()) return -1;
+  int32_t n = 0;
+  for (size_t i = 0; i < a.pixels.size(); ++i) n += (a.pixels[i] & 0xFFFFFFu) != (b.pixels[i] & 0xFFFFFFu) ? 1 : 0;
+  return n;
+}
+
+// "Add to Toolbox", the last entry of the menu a right click on the stencil
+// opens, gives it a cell in the toolbox panel (T, a shortcut of the user's,
+// opens the panel), which shows it small; the stencil turned, its cell shows
+// it turned.
+TEST_F(ProgramOnDesktop, AStencilsToolboxCellShowsItAsItTurns) {
+  tintora_test::TempFolder folder("stencil-toolbox");
+  WriteSquarePicture(folder.root() / "square.png");
+  WriteUserShortcuts(folder.root(), u"Toggle Toolbox:\tKey=T, Ctrl=Off, Shift=Off, Alt=Off, \r\n");
+  StartedProgram program(folder.root(), true);
+  WritePictureDialogStandIn(folder.root(), folder.root() / "square.png");
+  ASSERT_TRUE(program.Started());
+  const plat::OtherClientWindow main_window = WaitForMainWindow(program);
+  ASSERT_NE(main_window.id, 0u) << program.Output() << program.Errors();
+  // Up and left of the middle: the toolbox panel opens over the middle.
+  const Point pin{300, 300};
+  LoadSquareStencil(main_window, folder.root(), pin);
+  ASSERT_FALSE(HasFatalFailure());
+  const std::vector<uint32_t> laid = SettledMainWindowPixelsShowing(
+      main_window, [&](const std::vector<uint32_t>& shown) { return Reddish(At(shown, pin.x, pin.y + 60)); });
+  ASSERT_TRUE(Reddish(At(laid, pin.x, pin.y + 60))) << program.Errors();
+  const int32_t half = RedRun(laid, pin.y + 60, pin.x).second - pin.x;
+  ASSERT_GT(half, 75) << "a stencil about a third of the view wide";
+  const Point corner{pin.x + half * 9 / 10, pin.y - half * 9 / 10};
+  ASSERT_TRUE(Reddish(At(laid, corner.x, corner.y)));
+
+  // The panel, empty; then the stencil's cell in it.
+  PressKey("t", 300);
+  const plat::OtherClientWindow panel = WaitForPaneWindow(main_window);
+  ASSERT_NE(panel.id, 0u) << "the toolbox panel opens";
+  WaitForWindowDrawn(panel);
+  const WindowLook empty = WindowLookShowing(panel, [](const WindowLook&) { return true; });
+  ASSERT_TRUE(
+      plat::MovePointerForTesting(main_window.rect.left + pin.x - half / 2, main_window.rect.top + pin.y - half / 2));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(plat::ClickForTesting(3));
+  const plat::OtherClientWindow menu = WaitForNewWindow(main_window, {panel.id});
+  ASSERT_NE(menu.id, 0u) << "the stencil's menu";
+  WaitForWindowDrawn(menu);
+  ASSERT_TRUE(plat::MovePointerForTesting(menu.rect.left + 50, menu.rect.bottom - 8));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(plat::ClickForTesting(1));
+  ASSERT_TRUE(WaitForWindowGone(menu.id)) << "the choice closes the menu";
+  // The item's name is asked, "Untitled" offered: Return takes it.
+  const plat::OtherClientWindow prompt = WaitForNewWindow(main_window, {panel.id});
+  ASSERT_NE(prompt.id, 0u) << "the name of the toolbox's item is asked";
+  WaitForWindowDrawn(prompt);
+  PressKey("Return", 300);
+  ASSERT_TRUE(WaitForWindowGone(prompt.id)) << "OK closes the prompt";
+  ParkPointer(main_window);
+  const WindowLook added =
+      WindowLookShowing(panel, [&](const WindowLook& look) { return LooksDiffer(look, empty) > 200; });
+  ASSERT_GT(LooksDiffer(added, empty), 200) << "the stencil's cell";
+
+  // A drag round the pin to 46 degrees turns it by 45.
+  TurnRoundPin(main_window, pin, 46);
+  ASSERT_FALSE(HasFatalFailure());
+  // Turned, the square's corner that stood up and right of the pin no
+  // longer covers that place.
+  const std::vector<uint32_t> turned = SettledMainWindowPixelsShowing(
+      main_window, [&](const std::vector<uint32_t>& shown) { return !Reddish(At(shown, corner.x, corner.y)); });
+  ASSERT_FALSE(Reddish(At(turned, corner.x, corner.y))) << "the stencil turned";
+  const WindowLook shown =
+      WindowLookShowing(panel, [&](const WindowLook& look) { return LooksDiffer(look, added) > 50; });
+  EXPECT_GT(LooksDiffer(shown, added), 50) << "the cell shows the stencil turned";
+  EXPECT_FALSE(program.HasEnded());
+
+  ASSERT_TRUE(program.Signal(SIGTERM));
+  EXPECT_EQ(program.WaitForExit(std::chrono::seconds(60)), 0) << program.Errors();
 }
 
 // The dark columns of row y between x0 and x1, each run as its middle.
