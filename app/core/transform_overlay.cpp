@@ -284,13 +284,17 @@ void CXFormOverlayManager::BeginSession(TransformState* state, TransformClientCa
   // A press on the overlay's own window that opened the session goes on at
   // once as a move, from where it was pressed: the pointer may have gone on
   // while the session was opened (a pane with it), and a press elsewhere (a
-  // pane's, a menu's) is not the overlay's to take.
+  // pane's, a menu's) is not the overlay's to take. A program busy opening
+  // the session may find that press already come up: the move then goes to
+  // where it came up.
   CAppBase* app = GetApp();
   TabletManager* tablet = app != nullptr ? app->GetTabletManager() : nullptr;
   const int32_t held = tablet != nullptr ? (tablet->GetPenButtons() != 0 ? 1 : 0) : (app != nullptr ? app->IsPrimaryButtonDown() : 0);
   auto* backdrop = widget_ != nullptr ? dynamic_cast<CKDWBackdrop*>(widget_->GetRootBackdrop()) : nullptr;
   Point press;
-  if (held != 0 && (static_cast<uint32_t>(current_.flags) & kTransformMove) != 0 && backdrop != nullptr &&
+  Point up;
+  const bool released = held == 0 && plat::LastButtonReleasePoint(plat::kVirtualKeyLeftButton, &up.x, &up.y);
+  if ((held != 0 || released) && (static_cast<uint32_t>(current_.flags) & kTransformMove) != 0 && backdrop != nullptr &&
       backdrop->GetPressBeingDispatched(&press)) {
     backdrop->LocalToScreen(&press);
     widget_->ScreenToLocal(&press);
@@ -766,6 +770,13 @@ int32_t CXFormOverlayManager::OnLeftDown(void* context, CWidget*, CWidget** out,
       if (self->widget_ != nullptr) self->widget_->ScreenToLocal(&p);
       (void)self->Drag(out, p, 1);
       if (app->YieldToMessages(1) != kResultSuccess) break;
+    }
+    // A busy program may see the button up before the pointer's last moves:
+    // the drag ends where the button came up.
+    Point up;
+    if (self->widget_ != nullptr && plat::LastButtonReleasePoint(plat::kVirtualKeyLeftButton, &up.x, &up.y)) {
+      self->widget_->ScreenToLocal(&up);
+      (void)self->Drag(out, up, 1);
     }
   }
   (void)self->Drag(out, point, 2);

@@ -665,6 +665,23 @@ TEST_F(StartedAppTest, APressThatOpensASessionMovesFromWhereItWasPressed) {
   EXPECT_EQ(TopModalWidget(), nullptr) << "the move ended with the release";
   overlay.EndSession(&opened.client, 0);
 
+  // A busy program opens the session only after the button came up, 40
+  // pixels on: the move goes the whole way to where it came up.
+  OpenedByPress late;
+  late.overlay = &overlay;
+  late.state = opened.state;
+  opener->SetLeftDownHandler(&OpenSessionOnPress, &late);
+  Point released = press;
+  backdrop->LocalToScreen(&released);
+  plat::SetCursorPos(released.x + 30, released.y);
+  plat::SetLastReleasePointForTesting(released.x + 40, released.y);
+  (void)backdrop->DispatchLeftDown(&out, press);
+  plat::ResetInputStateForTesting();
+  ASSERT_EQ(overlay.IsSessionActive(), 1);
+  EXPECT_NEAR(overlay.GetState().translation.x, 40.0f / zoom, 1.0f) << "to where the button came up";
+  EXPECT_EQ(TopModalWidget(), nullptr);
+  overlay.EndSession(&late.client, 0);
+
   // Opened with the button held but by no press of this window: no move.
   plat::SetAsyncKeyDownForTesting(plat::kVirtualKeyLeftButton, true);
   OpenedByPress elsewhere;
