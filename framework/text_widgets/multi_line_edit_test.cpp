@@ -190,6 +190,13 @@ TEST_F(MultiLineEdit, EditingKeys) {
   EXPECT_EQ(Selected(), u"abc");
   Type(u"z");
   EXPECT_EQ(Text(), u"z");
+  // Typed just before Ctrl went down for a later key and taken while it is
+  // held: letters all the same.
+  app_->control = 1;
+  app_->input_control = 0;
+  Type(u"ip");
+  app_->control = 0;
+  EXPECT_EQ(Text(), u"zip");
 }
 
 TEST_F(MultiLineEdit, WordAndSelectionNavigation) {

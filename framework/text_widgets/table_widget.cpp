@@ -111,8 +111,8 @@ void CTableWidget::RenderAll(int32_t refresh) {
   InvalidateFrame(refresh);
 }
 
-int32_t CTableWidget::CtrlDown() const { return GetApp() != nullptr ? GetApp()->IsControlDown() : 0; }
-int32_t CTableWidget::ShiftDown() const { return GetApp() != nullptr ? GetApp()->IsShiftDown() : 0; }
+int32_t CTableWidget::CtrlDown() const { return GetApp() != nullptr ? GetApp()->IsControlDownForInput() : 0; }
+int32_t CTableWidget::ShiftDown() const { return GetApp() != nullptr ? GetApp()->IsShiftDownForInput() : 0; }
 
 int32_t CTableWidget::HasKeyboardFocus() {
   if (parent_ == nullptr || parent_->GetFocusedChild() != this) return 0;
