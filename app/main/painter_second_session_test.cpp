@@ -655,9 +655,28 @@ TEST_F(ProgramOnDesktop, APaintersSecondSessionIsRecordedPlayedBackSavedAndOpene
     }
   }
   // The spray dragged along a row right of the text and above where the
-  // stencil comes.
-  ParkPointer(main_window);
-  DragAlongRow(main_window, kSprayRow, kSprayLeft, (kSprayRight - kSprayLeft) / 10);
+  // stencil comes, once its press shows the first sticker: the stroke's
+  // start makes the sticker layer, which a busy program may take longer
+  // over than the drag lasts, and a mouse stroke it first looks at after
+  // the release keeps only its press.
+  {
+    const int32_t left = main_window.rect.left;
+    const int32_t top = main_window.rect.top;
+    ASSERT_TRUE(plat::MovePointerForTesting(left + kSprayLeft, top + kSprayRow));
+    const std::vector<uint32_t> hovering = SettledMainWindowPixels(main_window);
+    ASSERT_TRUE(plat::SetButtonForTesting(1, true));
+    (void)SettledMainWindowPixelsShowing(main_window, [&](const std::vector<uint32_t>& p) {
+      return Differing(hovering, p, kSprayLeft - 40, kSprayRow - 40, kSprayLeft + 40, kSprayRow + 40) > 20;
+    });
+    for (int32_t x = kSprayLeft + 10; x <= kSprayRight; x += 10) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      ASSERT_TRUE(plat::MovePointerForTesting(left + x, top + kSprayRow));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(plat::SetButtonForTesting(1, false));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ParkPointer(main_window);
+  }
   const auto sprayed_in = [&](const std::vector<uint32_t>& p, int32_t left, int32_t right) {
     return Differing(before_sticker, p, left, kSprayRow - 60, right, kSprayRow + 60);
   };
