@@ -1,5 +1,6 @@
 #include "framework/ui/backdrop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -144,6 +145,17 @@ int32_t CBackdrop::HitTest(Point point) {
     return 0;
   }
   return (nav.GetRow(point.y)[point.x] >> 24) >= hit_opacity_ ? 1 : 0;
+}
+
+void CBackdrop::HitTestRow(int32_t y, int32_t width, uint8_t* hits) {
+  if (width <= 0) return;
+  std::memset(hits, hit_opacity_ == 0 ? 1 : 0, static_cast<size_t>(width));
+  if (hit_opacity_ == 0 || window_image_ == nullptr) return;
+  CImNav nav(window_image_);
+  if (!nav.IsValid() || y < 0 || y >= nav.GetHeight()) return;
+  const CPixel* row = nav.GetRow(y);
+  const int32_t inside = std::min(width, nav.GetWidth());
+  for (int32_t x = 0; x < inside; ++x) hits[x] = (row[x] >> 24) >= hit_opacity_ ? 1 : 0;
 }
 
 ResultCode CBackdrop::RenderAlphaMask(CImageBase* mask) {

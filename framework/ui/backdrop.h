@@ -68,6 +68,10 @@ class CBackdrop : public CWidget, public CBackdropDescriptionTarget {
   ResultCode Draw(const Rect& rect, CImage* image, int32_t alpha) override;
   // By the window image's alpha against the hit-test threshold.
   int32_t HitTest(Point point) override;
+  // HitTest of every point (x, y) for x in [0, width) at once, 1 or 0 into
+  // hits, with one look at the window image for the whole row: an input
+  // shape remade at every redraw of an animation reads thousands of points.
+  void HitTestRow(int32_t y, int32_t width, uint8_t* hits);
   // The whole backdrop is solid.
   ResultCode RenderAlphaMask(CImageBase* mask) override;
   // Creates (or resizes) the window image, makes the backdrop visible when the

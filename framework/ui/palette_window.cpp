@@ -1,5 +1,6 @@
 #include "framework/ui/palette_window.h"
 
+#include <algorithm>
 #include <new>
 
 #include "framework/core/error_report.h"
@@ -34,6 +35,9 @@ int32_t CPaletteWindow::CreateToolWindow(Rect& rect, int32_t bring_to_front) {
     return 0;
   }
   owns_handle_ = 1;
+  // A new system window holds no shape yet.
+  sent_kind_ = -2;
+  sent_shape_.clear();
   plat::WindowStyle style;
   style.caption = false;
   plat::SetWindowStyle(window_handle_, style);
@@ -168,7 +172,8 @@ int32_t CPaletteWindow::HitTestPoint(Point client) {
 void CPaletteWindow::UpdateInputShape() {
   if (window_handle_ == nullptr) return;
   if (hit_transparent_ != 0 || (ProgramActive() && shown_ != 0 && ModalIsElsewhere())) {
-    plat::SetInputShape(window_handle_, nullptr, 0);
+    shape_.clear();
+    SendInputShape(0);
     return;
   }
   const int32_t width = backdrop_ != nullptr ? backdrop_->GetWidth() : 0;
@@ -178,14 +183,16 @@ void CPaletteWindow::UpdateInputShape() {
   shape_.clear();
   size_t band_start = 0;  // the rectangles of the band above
   bool all = width > 0 && height > 0;
+  std::vector<uint8_t> hits(static_cast<size_t>(std::max(width, 0)));
   for (int32_t y = 0; y < height; ++y) {
+    backdrop_->HitTestRow(y, width, hits.data());
     const size_t row_start = shape_.size();
     int32_t x = 0;
     while (x < width) {
-      while (x < width && backdrop_->HitTest({x, y}) == 0) ++x;
+      while (x < width && hits[static_cast<size_t>(x)] == 0) ++x;
       if (x >= width) break;
       const int32_t left = x;
-      while (x < width && backdrop_->HitTest({x, y}) != 0) ++x;
+      while (x < width && hits[static_cast<size_t>(x)] != 0) ++x;
       shape_.push_back({left, y, x, y + 1});
     }
     const size_t row_count = shape_.size() - row_start;
@@ -204,8 +211,24 @@ void CPaletteWindow::UpdateInputShape() {
       band_start = row_start;
     }
   }
-  if (all) {
+  if (all) shape_.clear();
+  SendInputShape(all ? -1 : 1);
+}
+
+void CPaletteWindow::SendInputShape(int32_t kind) {
+  // A redraw that leaves the shape as it was (an animation inside the
+  // picture) asks the window system for nothing.
+  const auto same_rect = [](const plat::WindowRect& a, const plat::WindowRect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+  };
+  if (kind == sent_kind_ && std::equal(shape_.begin(), shape_.end(), sent_shape_.begin(), sent_shape_.end(), same_rect))
+    return;
+  sent_kind_ = kind;
+  sent_shape_ = shape_;
+  if (kind == -1) {
     plat::SetInputShape(window_handle_, nullptr, -1);
+  } else if (kind == 0) {
+    plat::SetInputShape(window_handle_, nullptr, 0);
   } else {
     plat::SetInputShape(window_handle_, shape_.data(), static_cast<int32_t>(shape_.size()));
   }

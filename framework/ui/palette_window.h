@@ -70,8 +70,15 @@ class CPaletteWindow : public CAppWindow {
   int32_t hit_transparent_ = 0;
   ManipulationProcessor* processor_ = nullptr;
   CManipulationEventSink* sink_ = nullptr;
+  // Sends the input shape of the kind (-1 the whole window, 0 none, 1 the
+  // rectangles of shape_) unless it is the one sent last.
+  void SendInputShape(int32_t kind);
+
   // What the last input shape was made from.
   int32_t shaped_refresh_ = -1;
   int32_t shaped_state_ = -1;
   std::vector<plat::WindowRect> shape_;
+  // The shape sent last: its kind (-2 before the first) and rectangles.
+  int32_t sent_kind_ = -2;
+  std::vector<plat::WindowRect> sent_shape_;
 };

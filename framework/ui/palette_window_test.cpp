@@ -205,6 +205,76 @@ TEST_F(PaletteWindowTest, TheInputShapeFollowsThePictureAndTheRulesOnTheNextTick
   main_backdrop_->PopModal();
 }
 
+TEST_F(PaletteWindowTest, ARedrawThatKeepsTheShapeSendsNothingAndAChangedOneIsSent) {
+  MakeMain();
+  ASSERT_NE(MakePalette(), nullptr);
+  palette->Show(1);
+  const plat::WindowHandle handle = palette->GetWindowHandle();
+  PaintOpaqueColumns(0, 20);
+  palette->UpdateInputShape();
+  const int32_t changes = plat::ToolWindowRecordForTesting(handle).shape_changes;
+  // A light pulsing inside the opaque part: its every redraw remakes the
+  // shape, which stays as it was.
+  CImNav nav(palette->GetBackdrop()->GetWindowImage());
+  ASSERT_TRUE(nav.IsValid());
+  for (const uint32_t light : {0xFFFF0000u, 0x90FF0000u, 0xFF00FF00u}) {
+    nav.GetRow(5)[5] = light;
+    palette->UpdateInputShape();
+  }
+  EXPECT_EQ(plat::ToolWindowRecordForTesting(handle).shape_changes, changes);
+
+  // A wider opaque part is sent, once.
+  PaintOpaqueColumns(0, 30);
+  palette->UpdateInputShape();
+  palette->UpdateInputShape();
+  plat::ToolWindowRecord r = plat::ToolWindowRecordForTesting(handle);
+  EXPECT_EQ(r.shape_changes, changes + 1);
+  ASSERT_EQ(r.input_shape.size(), 1u);
+  EXPECT_EQ(r.input_shape[0].right, 30);
+
+  // Letting every click through and back sends both.
+  palette->SetHitTransparent(1);
+  palette->UpdateInputShape();
+  EXPECT_TRUE(plat::ToolWindowRecordForTesting(handle).input_shape.empty());
+  palette->SetHitTransparent(0);
+  palette->UpdateInputShape();
+  r = plat::ToolWindowRecordForTesting(handle);
+  EXPECT_EQ(r.shape_changes, changes + 3);
+  ASSERT_EQ(r.input_shape.size(), 1u);
+  EXPECT_EQ(r.input_shape[0].right, 30);
+}
+
+TEST_F(PaletteWindowTest, TheRowsHitTestAnswersAsTheHitTestOfEachPoint) {
+  MakeMain();
+  ASSERT_NE(MakePalette(), nullptr);
+  CBackdrop* b = palette->GetBackdrop();
+  CImNav nav(b->GetWindowImage());
+  ASSERT_TRUE(nav.IsValid());
+  // Alphas across the threshold, in every row a little otherwise.
+  for (int32_t y = 0; y < nav.GetHeight(); ++y)
+    for (int32_t x = 0; x < nav.GetWidth(); ++x)
+      nav.GetRow(y)[x] = static_cast<uint32_t>((x * 37 + y * 11) % 256) << 24 | 0x336699u;
+  const int32_t width = nav.GetWidth();
+  const int32_t height = nav.GetHeight();
+  // Rows and widths inside the picture and past its edges.
+  struct Case {
+    int32_t opacity;
+    int32_t y;
+    int32_t width;
+  };
+  for (const Case c : {Case{128, 0, width}, Case{128, height - 1, width}, Case{1, 7, width}, Case{255, 7, width},
+                       Case{128, 3, width + 5}, Case{128, -1, width}, Case{128, height, width}, Case{0, 4, width + 3},
+                       Case{0, -2, 4}}) {
+    b->SetHitOpacity(c.opacity);
+    std::vector<uint8_t> hits(static_cast<size_t>(c.width), 7);
+    b->HitTestRow(c.y, c.width, hits.data());
+    for (int32_t x = 0; x < c.width; ++x) {
+      ASSERT_EQ(hits[static_cast<size_t>(x)], b->HitTest({x, c.y}))
+          << "opacity " << c.opacity << ", row " << c.y << ", x " << x;
+    }
+  }
+}
+
 TEST_F(PaletteWindowTest, ShowingRaisesAndTheProgramsReturnRaisesThePaletteHoldingTheModalWidget) {
   MakeMain();
   ASSERT_NE(MakePalette(), nullptr);
