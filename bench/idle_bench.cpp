@@ -28,7 +28,10 @@
 //                         corner; the pointer resting off its window
 //                         (N = 0), over its canvas (1), the colour picker
 //                         (2), the layer pane (3), the tool settings (4),
-//                         the reference pane (5) and the sheet (6). The pods
+//                         the reference pane (5) and the sheet (6); last,
+//                         a recording paused (the recorder's key, Enter,
+//                         the record controls' pause), whose light pulses
+//                         on purpose, the pointer off the window (7). The pods
 //                         lie where a first start's 1280 x 1024 window has
 //                         them, which a screen of 1600 x 1200 gives it
 //                         (XVFB_SCREEN=1600x1200x24); on a smaller one
@@ -433,6 +436,9 @@ constexpr int32_t kCanvasX = 640;
 constexpr int32_t kCanvasY = 300;
 constexpr int32_t kColourPickerX = 1100;
 constexpr int32_t kColourPickerY = 950;
+// The record controls' first button (record, pause, resume) in their window.
+constexpr int32_t kPauseButtonX = 45;
+constexpr int32_t kPauseButtonY = 73;
 
 void Pause(int32_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
@@ -597,6 +603,8 @@ struct WithPanes {
   plat::OtherClientWindow settings;
   plat::OtherClientWindow reference;
   plat::OtherClientWindow sheet;
+  // The record controls, once PauseARecording has paused a recording.
+  plat::OtherClientWindow recording;
   std::string failure;
 
   WithPanes() {
@@ -623,9 +631,10 @@ struct WithPanes {
     }
     std::filesystem::permissions(bin / "zenity", std::filesystem::perms::owner_all);
     // The user's shortcut file (UTF-16, little-endian) gives the reference
-    // picture's loading a key.
+    // picture's loading and the recorder keys.
     {
-      const std::u16string line = u"Load Reference Image:\tKey=G, Ctrl=Off, Shift=Off, Alt=Off, \r\n";
+      const std::u16string line = u"Load Reference Image:\tKey=G, Ctrl=Off, Shift=Off, Alt=Off, \r\n"
+                                  u"Record Script:\tKey=R, Ctrl=Off, Shift=Off, Alt=Off, \r\n";
       std::ofstream shortcuts(data / "Vantrel Design" / "Tintora" / "currentshortcuts.sck", std::ios::binary);
       for (const char16_t c : line) shortcuts << static_cast<char>(c & 0xFF) << static_cast<char>(c >> 8);
     }
@@ -704,6 +713,37 @@ struct WithPanes {
     reference = NewPane(tintora->Pid(), known, std::chrono::seconds(40));
     if (reference.id == 0) failure = "the reference picture did not show in its pane";
   }
+  // A recording started (the recorder by its key, Enter in it) and paused
+  // by the record controls' first button; true once the controls' light
+  // pulses, as it does while a recording is paused.
+  bool PauseARecording() {
+    if (recording.id != 0) return true;
+    std::vector<unsigned long> known;
+    for (const plat::OtherClientWindow& w : plat::OtherClientWindowsForTesting()) known.push_back(w.id);
+    (void)plat::MovePointerForTesting(main.rect.left + kCanvasX, main.rect.top + kCanvasY);
+    Pause(150);
+    (void)plat::SetKeyForTesting("r", true);
+    (void)plat::SetKeyForTesting("r", false);
+    const plat::OtherClientWindow recorder = NewPane(tintora->Pid(), known, std::chrono::seconds(20));
+    if (recorder.id == 0) return false;
+    known.push_back(recorder.id);
+    (void)plat::SetKeyForTesting("Return", true);
+    (void)plat::SetKeyForTesting("Return", false);
+    if (!WaitForWindowGone(recorder.id)) return false;
+    const plat::OtherClientWindow controls = NewPane(tintora->Pid(), known, std::chrono::seconds(20));
+    if (controls.id == 0) return false;
+    (void)ClickAtPoint(controls.rect.left + kPauseButtonX, controls.rect.top + kPauseButtonY);
+    int32_t off_x = 0;
+    int32_t off_y = 0;
+    if (PointFor(main, false, &off_x, &off_y)) (void)plat::MovePointerForTesting(off_x, off_y);
+    Pause(500);
+    const std::vector<uint32_t> one = PixelsOf(controls);
+    Pause(300);
+    if (one.empty() || PixelsOf(controls) == one) return false;
+    recording = controls;
+    return true;
+  }
+
   ~WithPanes() {
     tintora.reset();
     std::error_code ignored;
@@ -795,6 +835,8 @@ enum PanesPointer : int64_t {
   kOverToolSettings = 4,
   kOverReferencePane = 5,
   kOverStickerSheet = 6,
+  // A recording paused, the record controls' light pulsing.
+  kRecordingPaused = 7,
 };
 
 void BM_IdlePanes(benchmark::State& state) {
@@ -837,8 +879,15 @@ void BM_IdlePanes(benchmark::State& state) {
     case kOverReferencePane:
       placed = PointFor(panes.reference, true, &x, &y);
       break;
-    default:
+    case kOverStickerSheet:
       placed = PointFor(panes.sheet, true, &x, &y);
+      break;
+    default:
+      if (!g_with_panes->PauseARecording()) {
+        state.SkipWithError("the recording's light did not pulse");
+        return;
+      }
+      placed = PointFor(panes.main, false, &x, &y);
       break;
   }
   if (!placed) {
@@ -849,7 +898,7 @@ void BM_IdlePanes(benchmark::State& state) {
 }
 BENCHMARK(BM_IdlePanes)
     ->ArgName("pointer")
-    ->DenseRange(kOffWindow, kOverStickerSheet)
+    ->DenseRange(kOffWindow, kRecordingPaused)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
