@@ -290,23 +290,6 @@ void PointAtCanvas(const plat::OtherClientWindow& main_window) {
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
 }
 
-// Letters, digits and blanks typed on the keyboard, capitals with Shift.
-void TypeText(const std::string& text) {
-  for (const char c : text) {
-    const bool capital = c >= 'A' && c <= 'Z';
-    const std::string key = c == ' ' ? "space" : std::string(1, capital ? static_cast<char>(c - 'A' + 'a') : c);
-    if (capital) {
-      ASSERT_TRUE(plat::SetKeyForTesting("Shift_L", true));
-    }
-    ASSERT_TRUE(plat::SetKeyForTesting(key, true)) << c;
-    ASSERT_TRUE(plat::SetKeyForTesting(key, false));
-    if (capital) {
-      ASSERT_TRUE(plat::SetKeyForTesting("Shift_L", false));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
-  }
-}
-
 // How many pixels of the rectangle differ between two looks.
 int32_t Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int32_t left, int32_t top,
                   int32_t right, int32_t bottom) {
@@ -417,9 +400,9 @@ TEST_F(ProgramOnDesktop, APaintersSecondSessionIsRecordedPlayedBackSavedAndOpene
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     // The width field has the keyboard with its text selected; Tab goes on
     // to the height; Enter ends the typing and a second Enter is OK.
-    TypeText("1600");
+    TypeKeys("1600", 40);
     PressKey("Tab", 150);
-    TypeText("1200");
+    TypeKeys("1200", 40);
     PressKey("Return", 150);
     PressKey("Return", 150);
     ASSERT_TRUE(session.Check(WaitForWindowGone(dialog.id), "OK closes the dialog"));
@@ -470,7 +453,7 @@ TEST_F(ProgramOnDesktop, APaintersSecondSessionIsRecordedPlayedBackSavedAndOpene
     ASSERT_TRUE(session.Check(prompt.id != 0, "a double click on the row opens the name's prompt"));
     WaitForWindowDrawn(prompt);
     session.Keep(prompt, "3_name_prompt");
-    TypeText("Glaze");
+    TypeKeys("Glaze", 40);
     PressKey("Return", 300);
     ASSERT_TRUE(session.Check(WaitForWindowGone(prompt.id), "Enter closes the prompt"));
   }
@@ -579,7 +562,7 @@ TEST_F(ProgramOnDesktop, APaintersSecondSessionIsRecordedPlayedBackSavedAndOpene
   // an edit begun after it (it returns to the text as editing began, so an
   // Escape straight after the first typing would take it all away).
   ClickAt(main_window, kTextX, kTextY);
-  TypeText("Tintora");
+  TypeKeys("Tintora", 40);
   PressWithControl("Return");
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
   ParkPointer(main_window);
@@ -589,7 +572,7 @@ TEST_F(ProgramOnDesktop, APaintersSecondSessionIsRecordedPlayedBackSavedAndOpene
   session.Check(Differing(before_text, written, kTextX - 5, kTextY - 60, kTextX + 260, kTextY + 20) > 100,
                 "the letters show where the text tool was clicked", {before_text, written});
   ClickAt(main_window, kTextX + 20, kTextY - 8);
-  TypeText("xyz");
+  TypeKeys("xyz", 40);
   PressKey("Escape", 500);
   ParkPointer(main_window);
   const std::vector<uint32_t> escaped = session.Look();
@@ -880,7 +863,7 @@ TEST_F(ProgramOnDesktop, APaintersSecondSessionIsRecordedPlayedBackSavedAndOpene
     ASSERT_TRUE(session.Check(prompt.id != 0, "the saver's name field opens its prompt"));
     WaitForWindowDrawn(prompt);
     FocusWindow(prompt.id);
-    TypeText("second session");
+    TypeKeys("second session", 40);
     PressKey("Return", 300);
     ASSERT_TRUE(session.Check(WaitForWindowGone(prompt.id), "Enter ends the prompt"));
     WaitForWindowDrawn(saver);
