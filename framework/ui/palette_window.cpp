@@ -225,13 +225,8 @@ void CPaletteWindow::SendInputShape(int32_t kind) {
     return;
   sent_kind_ = kind;
   sent_shape_ = shape_;
-  if (kind == -1) {
-    plat::SetInputShape(window_handle_, nullptr, -1);
-  } else if (kind == 0) {
-    plat::SetInputShape(window_handle_, nullptr, 0);
-  } else {
-    plat::SetInputShape(window_handle_, shape_.data(), static_cast<int32_t>(shape_.size()));
-  }
+  // The whole window and no part of it hold no rectangles (shape_ is empty).
+  plat::SetInputShape(window_handle_, shape_.data(), kind == 1 ? static_cast<int32_t>(shape_.size()) : kind);
 }
 
 ResultCode CPaletteWindow::SendHeartbeat() {
