@@ -124,13 +124,16 @@ void WriteSessionDialogStandIn(const std::filesystem::path& root, const std::fil
   std::filesystem::permissions(stand_in, std::filesystem::perms::owner_all);
 }
 
-// What a window shows of itself on the screen: one that reaches past the
-// screen's bottom edge reads back only down to it.
-WindowLook LookOnScreen(const plat::OtherClientWindow& window) {
+// The part of a window on the screen: one that reaches past the screen's
+// bottom edge reads back only down to it.
+plat::OtherClientWindow OnScreen(const plat::OtherClientWindow& window) {
   plat::OtherClientWindow shown = window;
   shown.rect.bottom = std::min<int32_t>(window.rect.bottom, 1200);
-  return LookAt(shown);
+  return shown;
 }
+
+// What a window shows of itself on the screen.
+WindowLook LookOnScreen(const plat::OtherClientWindow& window) { return LookAt(OnScreen(window)); }
 
 // A picture of one colour, as a PNG file.
 void WritePlainPicture(const std::filesystem::path& path, int32_t width, int32_t height, uint32_t colour) {
@@ -590,8 +593,7 @@ TEST_F(ProgramOnDesktop, APaintersSecondSessionIsRecordedPlayedBackSavedAndOpene
   session.Keep(settings, "6_spray_settings");
   {
     // The pane reaches past the screen's bottom edge: read down to it.
-    plat::OtherClientWindow shown = settings;
-    shown.rect.bottom = std::min<int32_t>(shown.rect.bottom, 1200);
+    const plat::OtherClientWindow shown = OnScreen(settings);
     const auto toggle_looks_off = [](const WindowLook& l) {
       if (l.pixels.empty()) return false;
       for (int y = -10; y <= 10; ++y)
